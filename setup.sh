@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs what Brelmoor needs from Debian's packages, builds it with all cores,
+# and then runs, tests, packages or benchmarks it.
+#   ./setup.sh run     build and start the game
+#   ./setup.sh test    build and run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode=${1:-test}
+
+packages=(
+    # build and unit tests
+    cmake ninja-build g++ pkg-config libgtest-dev
+    # windows, and their headless platform for the tests
+    qt6-base-dev qt6-qpa-plugins fonts-liberation
+    # sound: SDL_mixer with its FluidSynth MIDI backend, and a General MIDI SoundFont
+    libsdl2-mixer-dev timgm6mb-soundfont
+    # real-window tests
+    xvfb xauth xdotool openbox imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    install=(apt-get install -y --no-install-recommends "${missing[@]}")
+    if [ "$(id -u)" -eq 0 ]; then
+        apt-get update
+        DEBIAN_FRONTEND=noninteractive "${install[@]}"
+    elif command -v sudo >/dev/null; then
+        sudo apt-get update
+        sudo DEBIAN_FRONTEND=noninteractive "${install[@]}"
+    else
+        echo "Brelmoor needs packages that are not installed. As root, run:" >&2
+        echo "  apt-get update && ${install[*]}" >&2
+        exit 1
+    fi
+fi
+
+cmake --preset default
+cmake --build --preset default --parallel "$(nproc)"
+
+case "$mode" in
+    run) exec build/app/brelmoor ;;
+    test) ctest --preset default --parallel "$(nproc)" ;;
+    *)
+        echo "usage: $0 run|test" >&2
+        exit 2
+        ;;
+esac
