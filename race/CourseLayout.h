@@ -30,13 +30,13 @@ struct Line {
 };
 
 // The drawn lines; the rules read only the values above.
-inline constexpr Line Line1{0, 1860, 1170, 1860};    // finish line
-inline constexpr Line Line2{1530, 0, 1530, 990};     // top checkpoint
-inline constexpr Line Line3{3000, 1860, 1920, 1860}; // right checkpoint
-inline constexpr Line Line4{1530, 3630, 1530, 2730}; // bottom checkpoint
-inline constexpr Line Line5{30, 3630, 3000, 3630};   // bottom wall
-inline constexpr Line Line6{0, 0, 0, 3660};          // left wall
-inline constexpr Line Line7{3000, 0, 0, 0};          // top wall
-inline constexpr Line Line8{3000, 0, 3000, 3630};    // right wall
+inline constexpr Line Line1{0, 1860, 1170, 1860};     // finish line
+inline constexpr Line Line2{1530, 0, 1530, 990};      // top checkpoint
+inline constexpr Line Line3{3000, 1860, 1920, 1860};  // right checkpoint
+inline constexpr Line Line4{1530, 3630, 1530, 2730};  // bottom checkpoint
+inline constexpr Line Line5{30, 3630, 3000, 3630};    // bottom wall
+inline constexpr Line Line6{0, 0, 0, 3660};           // left wall
+inline constexpr Line Line7{3000, 0, 0, 0};           // top wall
+inline constexpr Line Line8{3000, 0, 3000, 3630};     // right wall
 
 }  // namespace CourseLayout

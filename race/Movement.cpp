@@ -81,15 +81,18 @@ void AdvanceCheckpoint(RaceState& s) {
         s.quarter = 1;
         ++s.checksPassed;
     }
-    if (s.quarter == 1 && shipTop(s) < float(CourseLayout::rightCheckY) && shipLeft(s) > tableRight) {
+    if (s.quarter == 1 && shipTop(s) < float(CourseLayout::rightCheckY) &&
+        shipLeft(s) > tableRight) {
         s.quarter = 2;
         ++s.checksPassed;
     }
-    if (s.quarter == 2 && shipLeft(s) < float(CourseLayout::topCheckX) && shipBottom(s) < tableTop) {
+    if (s.quarter == 2 && shipLeft(s) < float(CourseLayout::topCheckX) &&
+        shipBottom(s) < tableTop) {
         s.quarter = 3;
         ++s.checksPassed;
     }
-    if (s.quarter == 3 && shipBottom(s) > float(CourseLayout::finishLineY) && shipLeft(s) < tableLeft) {
+    if (s.quarter == 3 && shipBottom(s) > float(CourseLayout::finishLineY) &&
+        shipLeft(s) < tableLeft) {
         s.quarter = 0;
         ++s.laps;
         ++s.checksPassed;

@@ -15,7 +15,7 @@ struct RaceState {
     int16_t arrCount = 0;
     int16_t timeLeft = 600;  // clock ticks of 100 ms
     int16_t laps = 0;
-    int16_t quarter = 0;  // the next checkpoint: 0 bottom, 1 right, 2 top, 3 finish
+    int16_t quarter = 0;         // the next checkpoint: 0 bottom, 1 right, 2 top, 3 finish
     int16_t lastArrQuarter = 0;  // the quarter of the last counted Arr
     int16_t checksPassed = 0;
 

@@ -17,12 +17,12 @@ class RaceWindow {
 public:
     virtual ~RaceWindow() = default;
 
-    virtual void setMovementTickEnabled(bool enabled) = 0;  // Timer2, 12 ms
-    virtual void setClockTickEnabled(bool enabled) = 0;     // Timer1, 100 ms
-    virtual void setBannerVisible(bool visible) = 0;        // Label3
+    virtual void setMovementTickEnabled(bool enabled) = 0;             // Timer2, 12 ms
+    virtual void setClockTickEnabled(bool enabled) = 0;                // Timer1, 100 ms
+    virtual void setBannerVisible(bool visible) = 0;                   // Label3
     virtual void setNewButtonCaption(const std::string& caption) = 0;  // Command3
-    virtual void setShipVisible(bool visible) = 0;          // Shape2
-    virtual void focusPanel() = 0;                          // Picture1
-    virtual void showHighScores() = 0;                      // Form4
+    virtual void setShipVisible(bool visible) = 0;                     // Shape2
+    virtual void focusPanel() = 0;                                     // Picture1
+    virtual void showHighScores() = 0;                                 // Form4
     virtual void showCounters(const CounterTexts& texts) = 0;
 };

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "FakeWindow.h"
 #include "race/CounterTexts.h"
 #include "race/Race.h"
 #include "race/RaceState.h"
-#include "FakeWindow.h"
 #include "support/RecordingPlayer.h"
 
 #include <gtest/gtest.h>

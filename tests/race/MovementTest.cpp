@@ -61,11 +61,20 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"right wall, tick 2", at(2710, 1500, {.right = 80}), 2, 2790, 1500, {}},
         // Diagonal at the table's top-left corner: the down phase sees the new x.
         MoveCase{"corner", at(850, 700, {.right = 10, .down = 40}), 1, 860, 700, {.right = 10}},
-        MoveCase{"corner, sliding on", at(850, 700, {.right = 10, .down = 40}), 3, 880, 700, {.right = 10}},
+        MoveCase{"corner, sliding on",
+                 at(850, 700, {.right = 10, .down = 40}),
+                 3,
+                 880,
+                 700,
+                 {.right = 10}},
         // Left wall: stops one speed short, resting 10 from the wall.
         MoveCase{"left wall, tick 2", at(170, 1560, {.left = 80}), 2, 10, 1560, {.left = 80}},
         MoveCase{"left wall, tick 3", at(170, 1560, {.left = 80}), 3, 10, 1560, {}},
-        MoveCase{"opposite speeds", at(360, 1560, {.left = 10, .right = 70}), 1, 420, 1560,
+        MoveCase{"opposite speeds",
+                 at(360, 1560, {.left = 10, .right = 70}),
+                 1,
+                 420,
+                 1560,
                  {.left = 10, .right = 70}},
         MoveCase{"no speed, no move", at(360, 1560, {}), 1, 360, 1560, {}},
         MoveCase{"left edge equal to speed", at(80, 1560, {.left = 80}), 1, 80, 1560, {}},
@@ -114,21 +123,21 @@ TEST_P(AdvanceCheckpointCases, StepsOnlyPastTheNextLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Regions, AdvanceCheckpointCases,
-    testing::Values(
-        CheckpointCase{0, 1250, 3000, 1, 0},  // right edge 1535 past Line4, below the table
-        CheckpointCase{0, 1240, 3000, 0, 0},  // right edge 1525 short of Line4
-        CheckpointCase{0, 360, 1560, 0, 0},   // the start position counts nothing
-        CheckpointCase{0, 360, 2000, 0, 0},   // down the left lane first: nothing
-        CheckpointCase{1, 2000, 1850, 2, 0},  // top above Line3, right of the table
-        CheckpointCase{1, 2000, 1860, 1, 0},  // exactly on Line3 is not past it
-        CheckpointCase{1, 1930, 1500, 1, 0},  // not yet wholly right of the table
-        CheckpointCase{2, 1520, 500, 3, 0},   // left of Line2, above the table
-        CheckpointCase{2, 1530, 500, 2, 0},   // exactly on Line2
-        CheckpointCase{3, 500, 1610, 0, 1},   // bottom 1865 past the finish line: a lap
-        CheckpointCase{3, 1140, 1700, 3, 0},  // left edge on the table's left edge
-        CheckpointCase{3, 500, 1600, 3, 0},   // bottom 1855 still above the finish line
-        // Staying where a transition was made makes no further one.
-        CheckpointCase{1, 1250, 3000, 1, 0}, CheckpointCase{2, 2000, 1850, 2, 0},
-        CheckpointCase{3, 1520, 500, 3, 0}, CheckpointCase{0, 500, 1610, 0, 0}));
+    testing::Values(CheckpointCase{0, 1250, 3000, 1,
+                                   0},  // right edge 1535 past Line4, below the table
+                    CheckpointCase{0, 1240, 3000, 0, 0},  // right edge 1525 short of Line4
+                    CheckpointCase{0, 360, 1560, 0, 0},   // the start position counts nothing
+                    CheckpointCase{0, 360, 2000, 0, 0},   // down the left lane first: nothing
+                    CheckpointCase{1, 2000, 1850, 2, 0},  // top above Line3, right of the table
+                    CheckpointCase{1, 2000, 1860, 1, 0},  // exactly on Line3 is not past it
+                    CheckpointCase{1, 1930, 1500, 1, 0},  // not yet wholly right of the table
+                    CheckpointCase{2, 1520, 500, 3, 0},   // left of Line2, above the table
+                    CheckpointCase{2, 1530, 500, 2, 0},   // exactly on Line2
+                    CheckpointCase{3, 500, 1610, 0, 1},   // bottom 1865 past the finish line: a lap
+                    CheckpointCase{3, 1140, 1700, 3, 0},  // left edge on the table's left edge
+                    CheckpointCase{3, 500, 1600, 3, 0},   // bottom 1855 still above the finish line
+                    // Staying where a transition was made makes no further one.
+                    CheckpointCase{1, 1250, 3000, 1, 0}, CheckpointCase{2, 2000, 1850, 2, 0},
+                    CheckpointCase{3, 1520, 500, 3, 0}, CheckpointCase{0, 500, 1610, 0, 0}));
 
 }  // namespace

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "FakeWindow.h"
 #include "race/KeyCodes.h"
 #include "race/Race.h"
-#include "FakeWindow.h"
 #include "support/RecordingPlayer.h"
 
 #include <gtest/gtest.h>
@@ -88,8 +88,8 @@ TEST_F(RaceTest, SteeringFollowsTheWorkedExample) {
     };
     const Step steps[] = {
         {KeyCode::Right, 0, 0, 0, 10}, {KeyCode::Right, 0, 0, 0, 20}, {KeyCode::Right, 0, 0, 0, 30},
-        {KeyCode::Down, 10, 0, 0, 20},  {KeyCode::Down, 20, 0, 0, 10},  {KeyCode::Space, 10, 0, 0, 0},
-        {KeyCode::Up, 0, 0, 10, 0},     {KeyCode::Up, 0, 0, 20, 0},     {KeyCode::F2, 0, 0, 10, 0},
+        {KeyCode::Down, 10, 0, 0, 20}, {KeyCode::Down, 20, 0, 0, 10}, {KeyCode::Space, 10, 0, 0, 0},
+        {KeyCode::Up, 0, 0, 10, 0},    {KeyCode::Up, 0, 0, 20, 0},    {KeyCode::F2, 0, 0, 10, 0},
     };
     for (const Step& s : steps) {
         race.HandleKey(s.key);
@@ -129,13 +129,14 @@ TEST_P(SteeringCases, AcceleratesThePressedDirectionAndBrakesTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SteeringCases,
-    testing::Values(KeyCase{"right at top speed", KeyCode::Right, {10, 20, 30, 80}, {0, 10, 20, 80}},
-                    KeyCase{"letter", 65, {30, 0, 10, 80}, {20, 0, 0, 70}},
-                    KeyCase{"F2", KeyCode::F2, {50, 50, 50, 50}, {40, 40, 40, 40}},
-                    KeyCase{"left", KeyCode::Left, {0, 70, 10, 0}, {0, 80, 0, 0}},
-                    KeyCase{"up", KeyCode::Up, {10, 10, 0, 10}, {0, 0, 10, 0}},
-                    KeyCase{"lowest code", INT16_MIN, {10, 0, 0, 0}, {0, 0, 0, 0}},
-                    KeyCase{"highest code", INT16_MAX, {0, 0, 0, 20}, {0, 0, 0, 10}}));
+    testing::Values(
+        KeyCase{"right at top speed", KeyCode::Right, {10, 20, 30, 80}, {0, 10, 20, 80}},
+        KeyCase{"letter", 65, {30, 0, 10, 80}, {20, 0, 0, 70}},
+        KeyCase{"F2", KeyCode::F2, {50, 50, 50, 50}, {40, 40, 40, 40}},
+        KeyCase{"left", KeyCode::Left, {0, 70, 10, 0}, {0, 80, 0, 0}},
+        KeyCase{"up", KeyCode::Up, {10, 10, 0, 10}, {0, 0, 10, 0}},
+        KeyCase{"lowest code", INT16_MIN, {10, 0, 0, 0}, {0, 0, 0, 0}},
+        KeyCase{"highest code", INT16_MAX, {0, 0, 0, 20}, {0, 0, 0, 10}}));
 
 TEST_F(RaceTest, NinthRightPressChangesNothing) {
     for (int i = 0; i < 8; ++i) race.HandleKey(KeyCode::Right);

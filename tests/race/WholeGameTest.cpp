@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "FakeWindow.h"
 #include "race/KeyCodes.h"
 #include "race/Race.h"
-#include "FakeWindow.h"
 #include "support/RecordingPlayer.h"
 
 #include <gtest/gtest.h>
@@ -33,23 +33,32 @@ public:
     int spacePresses = 0;
 
 private:
-    static constexpr int16_t legKeys[4] = {KeyCode::Down, KeyCode::Right, KeyCode::Up, KeyCode::Left};
+    static constexpr int16_t legKeys[4] = {KeyCode::Down, KeyCode::Right, KeyCode::Up,
+                                           KeyCode::Left};
     static constexpr int16_t cruise = 30;
 
     bool legDone(const RaceState& s) const {
         switch (legKeys[leg]) {
-            case KeyCode::Down: return s.shipTop + 255 >= 3630;
-            case KeyCode::Right: return s.shipLeft + 285 >= 3000;
-            case KeyCode::Up: return s.shipTop <= cruise;
-            default: return s.shipLeft <= cruise;
+            case KeyCode::Down:
+                return s.shipTop + 255 >= 3630;
+            case KeyCode::Right:
+                return s.shipLeft + 285 >= 3000;
+            case KeyCode::Up:
+                return s.shipTop <= cruise;
+            default:
+                return s.shipLeft <= cruise;
         }
     }
     static int16_t speedOf(const RaceState& s, int16_t key) {
         switch (key) {
-            case KeyCode::Down: return s.downSpeed;
-            case KeyCode::Right: return s.rightSpeed;
-            case KeyCode::Up: return s.upSpeed;
-            default: return s.leftSpeed;
+            case KeyCode::Down:
+                return s.downSpeed;
+            case KeyCode::Right:
+                return s.rightSpeed;
+            case KeyCode::Up:
+                return s.upSpeed;
+            default:
+                return s.leftSpeed;
         }
     }
     static bool othersMoving(const RaceState& s, int16_t key) {
@@ -70,7 +79,8 @@ TEST(WholeGame, RunsAndEndsByItselfOnSimulatedTime) {
     bool stoppedBeforeHighScores = false;
     RaceState atHighScores;
     window.onHighScores = [&] {
-        stoppedBeforeHighScores = !race.state().running && !window.movementTick && !window.clockTick;
+        stoppedBeforeHighScores =
+            !race.state().running && !window.movementTick && !window.clockTick;
         atHighScores = race.state();
     };
 

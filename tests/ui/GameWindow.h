@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "support/RecordingPlayer.h"
+#include "ui/Form1.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// A main window with recording players, shown and exposed, for the window tests.
+struct GameWindow {
+    std::vector<std::string> log;
+    RecordingPlayer* music = nullptr;
+    RecordingPlayer* effect = nullptr;
+    std::unique_ptr<Form1> form;
+
+    GameWindow() {
+        auto m = std::make_unique<RecordingPlayer>("music", log);
+        auto e = std::make_unique<RecordingPlayer>("effect", log);
+        music = m.get();
+        effect = e.get();
+        form = std::make_unique<Form1>(std::move(m), std::move(e));
+        form->show();
+        QTest::qWaitForWindowExposed(form.get());
+    }
+
+    template <typename T = QWidget>
+    T* control(const char* name) const {
+        return form->findChild<T*>(name);
+    }
+    QWidget* panel() const { return control("Picture1"); }
+    QTimer* timer(const char* name) const { return form->findChild<QTimer*>(name); }
+
+    // Runs a timer's handler once, as its tick would.
+    void tick(const char* name) const { QMetaObject::invokeMethod(timer(name), "timeout"); }
+
+    void key(Qt::Key k) const { QTest::keyClick(panel(), k); }
+
+    // Clock ticks until the time is below zero, then the movement tick that
+    // ends the game; `answer` is typed into the name prompt, or Cancel if null.
+    void playToTimeOut(const QString* answer) const {
+        answerPromptWith(answer);
+        while (form->raceState().timeLeft >= 0) tick("Timer1");
+        tick("Timer2");
+    }
+
+    // Answers the next modal name prompt as a player would, through its field.
+    static void answerPromptWith(const QString* answer, std::function<void()> whileOpen = {}) {
+        QTimer::singleShot(0, [answer, whileOpen] {
+            auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            QVERIFY(prompt);
+            if (whileOpen) whileOpen();
+            if (answer) {
+                auto* field = prompt->findChild<QLineEdit*>();
+                field->setText(*answer);
+                prompt->accept();
+            } else {
+                prompt->reject();
+            }
+        });
+    }
+};

@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: MIT
+#include "ui/Form1.h"
+
+#include "race/CourseLayout.h"
+#include "sound/SoundPlayer.h"
+#include "ui/CoursePainter.h"
+#include "ui/Fonts.h"
+#include "ui/Form2.h"
+#include "ui/Form3.h"
+#include "ui/Form4.h"
+#include "ui/SidePanel.h"
+#include "ui/Twips.h"
+#include "ui/VirtualKeys.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+constexpr QSize clientSize = twipsRect(0, 0, 4095, 3645).size();
+
+// Every control is named as in the design, which tests and screen readers see.
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setFont(designFont(8));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* makeCounter(QWidget* parent, const char* name, const char* text, QRect geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    label->setFont(designFont(8));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setAutoFillBackground(true);
+    label->setBackgroundRole(QPalette::Button);
+    label->setForegroundRole(QPalette::ButtonText);
+    return label;
+}
+
+QTimer* makeTimer(QObject* parent, const char* name, int intervalMs) {
+    auto* timer = new QTimer(parent);
+    timer->setObjectName(name);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(intervalMs);
+    return timer;
+}
+
+}  // namespace
+
+Form1::Form1(std::unique_ptr<SoundPlayer> music, std::unique_ptr<SoundPlayer> effect)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      MediaPlayer1(std::move(music)),
+      MediaPlayer2(std::move(effect)),
+      race(*this, *MediaPlayer1, *MediaPlayer2) {
+    setWindowTitle("Brelmoor v1.0");
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    resize(clientSize);
+
+    // Created back to front, so the stacking order is the designed one.
+    setObjectName("Form1");
+    Label3 = new QLabel("Start New      F2", this);
+    Label3->setObjectName("Label3");
+    Label3->setGeometry(twipsRect(570, 1320, 2235, 1095));
+    Label3->setFont(designFont(24));
+    Label3->setTextFormat(Qt::PlainText);
+    Label3->setWordWrap(true);
+    Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette red = Label3->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    Label3->setPalette(red);
+    Label3->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    Picture1 = new SidePanel(this);
+    Picture1->setObjectName("Picture1");
+    Picture1->setGeometry(twipsRect(3030, 0, 1125, 3675));
+    Label2 = makeCounter(Picture1, "Label2", "Laps: 0 0/4", twipsRect(30, 300, 1095, 225));
+    Label1 = makeCounter(Picture1, "Label1", "Time: 600", twipsRect(0, 30, 1095, 225));
+    Label4 = makeCounter(Picture1, "Label4", "Ars: 0 (0)", twipsRect(30, 570, 915, 225));
+    Command1 = makeButton(Picture1, "Command1", "Exit", twipsRect(30, 3240, 1035, 405));
+
+    Command2 = makeButton(this, "Command2", "About", twipsRect(3060, 2820, 1035, 405));
+    Command3 = makeButton(this, "Command3", "New (F2)", twipsRect(3060, 1950, 1035, 405));
+    Command4 = makeButton(this, "Command4", "How to Play", twipsRect(3060, 2400, 1035, 405));
+
+    setTabOrder(Picture1, Command1);
+    setTabOrder(Command1, Command2);
+    setTabOrder(Command2, Command3);
+    setTabOrder(Command3, Command4);
+
+    Timer2 = makeTimer(this, "Timer2", 12);
+    Timer1 = makeTimer(this, "Timer1", 100);
+
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
+    connect(Picture1, &SidePanel::keyDown, this, &Form1::Picture1_KeyDown);
+    connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    connect(Timer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
+
+    Form_Load();
+    Picture1->takeFocus();
+}
+
+Form1::~Form1() = default;
+
+void Form1::Form_Load() { race.Load(); }
+
+// The designed outer size is its client area plus the frame of its own
+// platform; frames differ here, so the client area is what is held.
+void Form1::Form_Resize() {
+    if (isMinimized() || size() == clientSize) return;
+    resize(clientSize);
+}
+
+// Exit leaves at once: no window's close step runs, the How to Play one included.
+void Form1::Command1_Click() { QCoreApplication::exit(0); }
+
+void Form1::Command2_Click() {
+    if (!form2) form2 = new Form2(this);
+    form2->show();
+    form2->raise();
+    form2->activateWindow();
+}
+
+void Form1::Command3_Click() { race.ToggleGame(); }
+
+void Form1::Command4_Click() {
+    if (!form3) form3 = new Form3(*MediaPlayer1, Picture1, this);
+    form3->show();
+    form3->raise();
+    form3->activateWindow();
+    MediaPlayer1->SetFile("pirate.mid");
+    MediaPlayer1->StartPlayback();
+}
+
+void Form1::Picture1_KeyDown(QKeyEvent* event) { race.HandleKey(virtualKeyCode(event->key())); }
+
+void Form1::Timer1_Timer() { race.ClockTick(); }
+
+void Form1::Timer2_Timer() {
+    race.GameTick();
+    refreshShip();
+}
+
+void Form1::setMovementTickEnabled(bool enabled) { enabled ? Timer2->start() : Timer2->stop(); }
+
+void Form1::setClockTickEnabled(bool enabled) { enabled ? Timer1->start() : Timer1->stop(); }
+
+void Form1::setBannerVisible(bool visible) { Label3->setVisible(visible); }
+
+void Form1::setNewButtonCaption(const std::string& caption) {
+    Command3->setText(QString::fromStdString(caption));
+}
+
+void Form1::setShipVisible(bool visible) {
+    shipVisible = visible;
+    refreshShip();
+}
+
+void Form1::focusPanel() { Picture1->takeFocus(); }
+
+void Form1::showHighScores() {
+    if (!form4) form4 = new Form4(race.state(), Picture1, this);
+    form4->showResult();
+}
+
+void Form1::showCounters(const CounterTexts& texts) {
+    Label1->setText(QString::fromStdString(texts.time));
+    Label2->setText(QString::fromStdString(texts.laps));
+    Label4->setText(QString::fromStdString(texts.ars));
+}
+
+void Form1::refreshShip() {
+    const QRectF now =
+        shipVisible ? shipBox(race.state().shipLeft, race.state().shipTop) : QRectF();
+    if (now == paintedShip) return;
+    if (!paintedShip.isEmpty()) update(shipDirtyRect(paintedShip));
+    if (!now.isEmpty()) update(shipDirtyRect(now));
+    paintedShip = now;
+}
+
+void Form1::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintCourse(painter, palette());
+    if (!paintedShip.isEmpty()) paintShip(painter, palette(), paintedShip);
+}
+
+void Form1::resizeEvent(QResizeEvent*) { Form_Resize(); }
+
+// The close box ends the game as Exit does, and the tool windows go with it.
+void Form1::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#include "ui/Form3.h"
+
+#include "sound/SoundPlayer.h"
+#include "ui/SidePanel.h"
+#include "ui/ToolWindow.h"
+#include "ui/Twips.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+
+namespace {
+
+const char* const helpText =
+    "Race around the table using the arrow keys, each check mark you pass (1/4th of a lap) you "
+    "must push space to say Arrrrr, like a pirate.  Make as many laps as you can, each Arrrr you "
+    "make will be counted as extra points at the end.";
+
+}  // namespace
+
+Form3::Form3(SoundPlayer& music, SidePanel* panel, QWidget* owner)
+    : QWidget(owner), MediaPlayer1(music), Picture1(panel) {
+    makeToolWindow(this, "How to Play", twipsRect(0, 0, 4095, 1665).size());
+    addGreyPanel(this, twipsRect(90, 60, 3885, 1245));
+    addLabel(this, "Label1", helpText, twipsRect(240, 150, 3615, 1065));
+    setObjectName("Form3");
+    Command1 = new QPushButton("OK", this);
+    Command1->setObjectName("Command1");
+    Command1->setGeometry(twipsRect(1260, 1350, 1545, 315));
+    connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
+}
+
+// OK keeps "pirate.mid" in the player; only the close box puts the game music back.
+void Form3::Command1_Click() {
+    hide();
+    MediaPlayer1.StopPlayback();
+    Picture1->takeFocus();
+}
+
+void Form3::Form_Unload() {
+    MediaPlayer1.StopPlayback();
+    MediaPlayer1.SetFile("sailor.mid");
+}
+
+void Form3::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}

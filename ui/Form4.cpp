@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#include "ui/Form4.h"
+
+#include "race/CounterTexts.h"
+#include "ui/ResultOrder.h"
+#include "ui/SidePanel.h"
+#include "ui/ToolWindow.h"
+#include "ui/Twips.h"
+
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <limits>
+
+Form4::Form4(const RaceState& raceState, SidePanel* panel, QWidget* owner)
+    : QWidget(owner), state(raceState), Picture1(panel) {
+    makeToolWindow(this, "Brelmoor High Score list.", twipsRect(0, 0, 4155, 1440).size());
+    Label2 = addLabel(this, "Label2", "This Sessions High Scores:", twipsRect(30, 0, 2385, 195));
+    setObjectName("Form4");
+    List2 = new QListWidget(this);
+    List2->setObjectName("List2");
+    List2->setGeometry(twipsRect(0, 210, 4155, 840));
+    List2->setSortingEnabled(false);  // lines go in at their place in our own order
+    Command1 = new QPushButton("OK", this);
+    Command1->setObjectName("Command1");
+    Command1->setGeometry(twipsRect(1260, 1080, 1395, 345));
+    setTabOrder(Command1, List2);
+    connect(Command1, &QPushButton::clicked, this, &Form4::Command1_Click);
+}
+
+void Form4::showResult() {
+    addLine(QString::fromStdString(FormatResultLine(state, askName().toStdString())));
+    show();
+    raise();
+    activateWindow();
+    Command1->setFocus();
+}
+
+// Cancel gives an empty name; the line is added all the same.
+QString Form4::askName() {
+    QInputDialog prompt(parentWidget());
+    prompt.setWindowModality(Qt::ApplicationModal);
+    prompt.setWindowTitle("Enter your Name");
+    prompt.setLabelText("You made it on the high score table, whats your name");
+    prompt.setTextValue(QString());
+    // A name of any length is kept as typed; the field's own limit is 32767.
+    if (auto* field = prompt.findChild<QLineEdit*>())
+        field->setMaxLength(std::numeric_limits<int>::max());
+    return prompt.exec() == QDialog::Accepted ? prompt.textValue() : QString();
+}
+
+void Form4::addLine(const QString& line) {
+    // After any equal lines, by binary search over the rows.
+    int low = 0, high = List2->count();
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (resultLineBefore(line, List2->item(mid)->text()))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    List2->insertItem(low, line);
+}
+
+void Form4::Command1_Click() {
+    hide();
+    Picture1->takeFocus();
+}

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QWidget>
+
+struct RaceState;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class SidePanel;
+
+// The session's high scores: one line for every game that ended since the
+// window was made. Its list goes with it when its close box destroys it.
+class Form4 : public QWidget {
+    Q_OBJECT
+public:
+    // Reads the game's one RaceState; the panel gets the focus back on OK.
+    Form4(const RaceState& state, SidePanel* panel, QWidget* owner);
+
+    // At a time-out: asks for the name first, adds the result line, then shows
+    // the window or brings it to the front.
+    void showResult();
+
+private:
+    void Command1_Click();
+    QString askName();
+    void addLine(const QString& line);
+
+    const RaceState& state;
+    SidePanel* Picture1;
+    QLabel* Label2 = nullptr;
+    QListWidget* List2 = nullptr;
+    QPushButton* Command1 = nullptr;
+};

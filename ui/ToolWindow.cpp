@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#include "ui/ToolWindow.h"
+
+#include "ui/Fonts.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QWidget>
+
+void makeToolWindow(QWidget* window, const char* caption, QSize client) {
+    window->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(caption);
+    window->setFixedSize(client);
+    window->setFont(designFont(8));
+}
+
+void addGreyPanel(QWidget* window, QRect geometry) {
+    auto* panel = new QFrame(window);
+    panel->setObjectName("Shape1");
+    panel->setGeometry(geometry);
+    panel->setFrameShape(QFrame::Box);
+    panel->setAutoFillBackground(true);
+    QPalette grey = panel->palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    grey.setColor(QPalette::WindowText, Qt::black);
+    panel->setPalette(grey);
+}
+
+QLabel* addLabel(QWidget* window, const char* name, const QString& text, QRect geometry) {
+    auto* label = new QLabel(text, window);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QRect>
+
+class QLabel;
+class QWidget;
+
+// A fixed tool window of the designed client size, with a close box only and
+// no taskbar entry. The close box destroys it; its OK button only hides it.
+void makeToolWindow(QWidget* window, const char* caption, QSize client);
+
+// Shape1, the light grey panel behind the labels of the About and How to Play windows.
+void addGreyPanel(QWidget* window, QRect geometry);
+
+// A transparent, plain-text label in the default font, wrapping at its width.
+QLabel* addLabel(QWidget* window, const char* name, const QString& text, QRect geometry);
