@@ -9,12 +9,12 @@
 Form2::Form2(QWidget* owner) : QWidget(owner) {
     makeToolWindow(this, "About Brelmoor 1.0, by the Brelmoor developers",
                    twipsRect(0, 0, 2910, 1605).size());
-    addLabel(this, "Label1", "Made for every pirate at the kitchen table",
+    addLabel(this, "Label1", "For every pirate at the kitchen table",
              twipsRect(150, 60, 3555, 225));
     addGreyPanel(this, twipsRect(90, 330, 2805, 885));
     addLabel(this, "Label2", "Brelmoor v1.0\nthe Brelmoor developers",
              twipsRect(240, 450, 2325, 405));
-    addLabel(this, "Label3", "\u00a9 2001 the Brelmoor developers", twipsRect(240, 900, 2175, 195));
+    addLabel(this, "Label3", "\u00a9 2001 Brelmoor developers", twipsRect(240, 900, 2175, 195));
     setObjectName("Form2");
     Command1 = new QPushButton("OK", this);
     Command1->setObjectName("Command1");

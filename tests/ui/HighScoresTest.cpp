@@ -56,6 +56,9 @@ private slots:
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(highScores(g)->minimumSize(), highScores(g)->maximumSize());
+        auto* label = highScores(g)->findChild<QLabel*>("Label2");
+        QCOMPARE(label->text(), QString("This Sessions High Scores:"));
+        QVERIFY(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width());
     }
 
     void okHidesAndReturnsTheFocusSoF2StartsTheNextGame() {

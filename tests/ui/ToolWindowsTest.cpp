@@ -8,6 +8,22 @@
 
 using Log = std::vector<std::string>;
 
+namespace {
+
+// Each label's text, wrapped at its width, lies inside the label and the
+// visible part of its window.
+void expectTextsFit(QWidget* window) {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        const QRect box = label->geometry() & window->rect();
+        const QRect needed = QFontMetrics(label->font())
+                                 .boundingRect(QRect(box.topLeft(), label->size()),
+                                               Qt::TextWordWrap, label->text());
+        QVERIFY2(box.contains(needed), qPrintable(window->objectName() + "." + label->objectName()));
+    }
+}
+
+}  // namespace
+
 class ToolWindowsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -25,6 +41,7 @@ private slots:
                 "a lap) you must push space to say Arrrrr, like a pirate.  Make as many laps as "
                 "you can, each Arrrr you make will be counted as extra points at the end."));
         QCOMPARE(g.log, (Log{"music.SetFile pirate.mid", "music.StartPlayback"}));
+        expectTextsFit(help);
         QTRY_COMPARE(QApplication::focusWidget(), help->findChild<QPushButton*>("Command1"));
 
         g.log.clear();
@@ -79,6 +96,7 @@ private slots:
         QCOMPARE(about->findChild<QLabel*>("Label2")->text(),
                  QString("Brelmoor v1.0\nthe Brelmoor developers"));
         QVERIFY(about->findChild<QLabel*>("Label3")->text().contains("2001"));
+        expectTextsFit(about);
         QTest::mouseClick(about->findChild<QPushButton*>("Command1"), Qt::LeftButton);
         QVERIFY(!about->isVisible());
         QTest::qWait(50);
