@@ -3,6 +3,7 @@
 # and then runs, tests, packages or benchmarks it.
 #   ./setup.sh run     build and start the game
 #   ./setup.sh test    build and run every test
+#   ./setup.sh deb     build the Debian package and print its path
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,6 +18,8 @@ packages=(
     libsdl2-mixer-dev timgm6mb-soundfont
     # real-window tests
     xvfb xauth xdotool openbox imagemagick
+    # checks of the desktop entry and metainfo, and the Debian package
+    desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()
@@ -42,10 +45,16 @@ cmake --preset default
 cmake --build --preset default --parallel "$(nproc)"
 
 case "$mode" in
-    run) exec build/app/brelmoor ;;
+    run) exec build/bin/brelmoor ;;
     test) ctest --preset default --parallel "$(nproc)" ;;
+    deb)
+        # A package left from an earlier version must not be taken for this one.
+        rm -f build/brelmoor_*.deb
+        (cd build && cpack)
+        realpath build/brelmoor_*.deb
+        ;;
     *)
-        echo "usage: $0 run|test" >&2
+        echo "usage: $0 run|test|deb" >&2
         exit 2
         ;;
 esac
