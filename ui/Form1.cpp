@@ -48,6 +48,17 @@ QLabel* makeCounter(QWidget* parent, const char* name, const char* text, QRect g
     return label;
 }
 
+QWidget* makeShapeStandIn(QWidget* parent, const char* name, const char* accessibleName,
+                          const char* description, QRect geometry) {
+    auto* shape = new QWidget(parent);
+    shape->setObjectName(name);
+    shape->setAccessibleName(accessibleName);
+    shape->setAccessibleDescription(description);
+    shape->setAttribute(Qt::WA_TransparentForMouseEvents);
+    shape->setGeometry(geometry);
+    return shape;
+}
+
 QTimer* makeTimer(QObject* parent, const char* name, int intervalMs) {
     auto* timer = new QTimer(parent);
     timer->setObjectName(name);
@@ -72,8 +83,8 @@ Form1::Form1(std::unique_ptr<SoundPlayer> music, std::unique_ptr<SoundPlayer> ef
     setPalette(white);
     resize(clientSize);
 
-    // Created back to front, so the stacking order is the designed one.
     setObjectName("Form1");
+    // Created from back to front, so the stacking order is the designed one.
     Label3 = new QLabel("Start New      F2", this);
     Label3->setObjectName("Label3");
     Label3->setGeometry(twipsRect(570, 1320, 2235, 1095));
@@ -85,6 +96,18 @@ Form1::Form1(std::unique_ptr<SoundPlayer> music, std::unique_ptr<SoundPlayer> ef
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     Label3->setPalette(red);
     Label3->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    Shape2 = makeShapeStandIn(
+        this, "Shape2", "Ship", "The blue ship, steered with the arrow keys around the table",
+        shipBox(CourseLayout::shipStartLeft, CourseLayout::shipStartTop).toAlignedRect());
+    Shape2->hide();
+    Shape1 = makeShapeStandIn(
+        this, "Shape1", "Table",
+        "The dark-red table in the middle of the course; race anticlockwise around it",
+        twipsRect(CourseLayout::tableLeft, CourseLayout::tableTop, CourseLayout::tableWidth,
+                  CourseLayout::tableHeight));
+    Shape2->stackUnder(Label3);
+    Shape1->stackUnder(Shape2);
 
     Picture1 = new SidePanel(this);
     Picture1->setObjectName("Picture1");
@@ -171,6 +194,7 @@ void Form1::setNewButtonCaption(const std::string& caption) {
 
 void Form1::setShipVisible(bool visible) {
     shipVisible = visible;
+    Shape2->setVisible(visible);
     refreshShip();
 }
 
@@ -192,7 +216,10 @@ void Form1::refreshShip() {
         shipVisible ? shipBox(race.state().shipLeft, race.state().shipTop) : QRectF();
     if (now == paintedShip) return;
     if (!paintedShip.isEmpty()) update(shipDirtyRect(paintedShip));
-    if (!now.isEmpty()) update(shipDirtyRect(now));
+    if (!now.isEmpty()) {
+        update(shipDirtyRect(now));
+        Shape2->setGeometry(now.toAlignedRect());
+    }
     paintedShip = now;
 }
 

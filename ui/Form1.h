@@ -72,6 +72,10 @@ private:
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* Label4 = nullptr;
+    // The table and the ship are painted with the course; these stand-ins only
+    // tell a screen reader what and where they are.
+    QWidget* Shape1 = nullptr;
+    QWidget* Shape2 = nullptr;
 
     bool shipVisible = false;
     QRectF paintedShip;  // in pixels; empty while the ship is hidden
