@@ -17,6 +17,8 @@ packages=(
     libsdl2-mixer-dev timgm6mb-soundfont
     # real-window tests
     xvfb xauth xdotool openbox imagemagick
+    # the race fuzzer: clang with libFuzzer and the sanitizers' runtime
+    clang libclang-rt-14-dev
 )
 
 missing=()
