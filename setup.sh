@@ -20,6 +20,8 @@ packages=(
     xvfb xauth xdotool openbox imagemagick
     # checks of the desktop entry and metainfo, and the Debian package
     desktop-file-utils appstream dpkg-dev file
+    # the race fuzzer: clang with libFuzzer and the sanitizers' runtime
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -15,10 +15,11 @@ namespace {
 void expectTextsFit(QWidget* window) {
     for (QLabel* label : window->findChildren<QLabel*>()) {
         const QRect box = label->geometry() & window->rect();
-        const QRect needed = QFontMetrics(label->font())
-                                 .boundingRect(QRect(box.topLeft(), label->size()),
-                                               Qt::TextWordWrap, label->text());
-        QVERIFY2(box.contains(needed), qPrintable(window->objectName() + "." + label->objectName()));
+        const QRect needed =
+            QFontMetrics(label->font())
+                .boundingRect(QRect(box.topLeft(), label->size()), Qt::TextWordWrap, label->text());
+        QVERIFY2(box.contains(needed),
+                 qPrintable(window->objectName() + "." + label->objectName()));
     }
 }
 
