@@ -95,7 +95,7 @@ std::optional<std::string> readTrack(Reader track, TrackSummary& summary) {
     uint8_t runningStatus = 0;
     while (!track.atEnd()) {
         const auto delta = track.number();
-        if (!delta) return "an event time runs past its track";
+        if (!delta) return "an event time is cut off or too long";
         time += *delta;
         auto status = track.byte();
         if (!status) return "an event runs past its track";

@@ -9,39 +9,10 @@
 namespace {
 
 constexpr int16_t cryPeak = 16000;
-constexpr int lowKey = 57;   // 220 Hz
-constexpr int highKey = 78;  // 740 Hz, no harmonic of the low note, nor it of this
-// A window of a tenth of a second resolves the two notes and their harmonics.
+// A tenth of a second, in which the cry is found by its pitch.
 constexpr double window = 0.1;
 
 double decibels(double ratio) { return 20 * std::log10(ratio); }
-
-struct Heard {
-    char note;     // 'L' or 'H', whichever sounds louder
-    double other;  // the level of the other note beside it, as a share
-};
-
-// The two notes as heard in each window that is not silent.
-std::vector<Heard> notesOf(const Recording& recording) {
-    std::vector<Heard> heard;
-    for (double t = 0; t + window <= recording.seconds(); t += window) {
-        const auto part = recording.between(t, t + window);
-        if (peak(part) == 0) continue;
-        const double low = toneLevel(part, keyFrequency(lowKey));
-        const double high = toneLevel(part, keyFrequency(highKey));
-        heard.push_back(low > high ? Heard{'L', high / low} : Heard{'H', low / high});
-    }
-    return heard;
-}
-
-// The tunes in the order they were heard, one letter for each stretch.
-std::string tunesOf(const std::vector<Heard>& heard) {
-    std::string tunes;
-    for (const Heard& h : heard) {
-        if (tunes.empty() || tunes.back() != h.note) tunes += h.note;
-    }
-    return tunes;
-}
 
 using MixerPlayers = SoundTest;
 

@@ -90,3 +90,25 @@ void SoundTest::wait(double seconds) {
 std::vector<uint8_t> heldNote(int key, double seconds) {
     return midiFile({{key, 0, seconds}}, seconds);
 }
+
+std::vector<Heard> notesOf(const Recording& recording) {
+    // A tenth of a second resolves the two notes and their harmonics.
+    constexpr double window = 0.1;
+    std::vector<Heard> heard;
+    for (double t = 0; t + window <= recording.seconds(); t += window) {
+        const auto part = recording.between(t, t + window);
+        if (peak(part) == 0) continue;
+        const double low = toneLevel(part, keyFrequency(lowKey));
+        const double high = toneLevel(part, keyFrequency(highKey));
+        heard.push_back(low > high ? Heard{'L', high / low} : Heard{'H', low / high});
+    }
+    return heard;
+}
+
+std::string tunesOf(const std::vector<Heard>& heard) {
+    std::string tunes;
+    for (const Heard& h : heard) {
+        if (tunes.empty() || tunes.back() != h.note) tunes += h.note;
+    }
+    return tunes;
+}

@@ -19,6 +19,15 @@ protected:
     SoundTest();
     ~SoundTest() override;
 
+public:
+    struct Folders {
+        std::filesystem::path root;
+        std::filesystem::path sounds;
+    };
+
+protected:
+    Folders folders() const { return {root_, sounds_}; }
+
     // Opens the output and makes both players.
     void open(MixerSettings settings);
     void open() { open(settings()); }
@@ -45,3 +54,16 @@ private:
 
 // A tune of one long flute note of this key, to tell tunes apart by pitch.
 std::vector<uint8_t> heldNote(int key, double seconds);
+
+// Two notes that are no harmonics of each other: 220 Hz and 740 Hz.
+constexpr int lowKey = 57;
+constexpr int highKey = 78;
+
+struct Heard {
+    char note;     // 'L' or 'H', whichever of the two sounds louder
+    double other;  // the level of the other note beside it, as a share
+};
+// The two notes as heard in each tenth of a second that is not silent.
+std::vector<Heard> notesOf(const Recording& recording);
+// The tunes in the order they were heard, one letter for each stretch.
+std::string tunesOf(const std::vector<Heard>& heard);
