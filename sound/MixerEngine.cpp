@@ -43,6 +43,7 @@ void MixerEngine::open() {
     quietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         warnings_.warn("cannot open an audio device: " + sdlError() + "; playing without sound");
+        SDL_Quit();
         return;
     }
     // No changes allowed: SDL converts for the device, and the synthesizer and the
@@ -52,7 +53,7 @@ void MixerEngine::open() {
         warnings_.warn("cannot open the audio device of driver \"" +
                        std::string(SDL_GetCurrentAudioDriver()) + "\": " + sdlError() +
                        "; playing without sound");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_Quit();
         return;
     }
     // Each effect player gets a channel of its own when it first needs it.
@@ -90,7 +91,8 @@ void MixerEngine::close() {
     synth_.reset();
     bank_.reset();
     Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The sound is the program's only user of SDL, so all of SDL goes, hints included.
+    SDL_Quit();
 }
 
 bool MixerEngine::takesName(const std::string& current, const std::string& fileName) {

@@ -4,6 +4,7 @@
 #include "sound/MixerAudio.h"
 #include "sound/PlayerInputs.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct Refused {
     // the other tune.
     std::string (*arrange)(const SoundTest::Folders& folders);
 };
+
+void PrintTo(const Refused& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<uint8_t> decoy = heldNote(highKey, 2);
 

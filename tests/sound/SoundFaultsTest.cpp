@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct Fault {
     // Makes the fault and returns what its warning must say.
     std::string (*arrange)(const SoundTest::Folders& folders, MixerSettings& settings);
 };
+
+void PrintTo(const Fault& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<uint8_t> tune = heldNote(lowKey, 2);
 
