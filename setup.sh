@@ -3,6 +3,7 @@
 # and then runs, tests, packages or benchmarks it.
 #   ./setup.sh run     build and start the game
 #   ./setup.sh test    build and run every test
+#   ./setup.sh bench   build and run every benchmark (the programs build/bin/*_bench)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,8 +14,10 @@ packages=(
     cmake ninja-build g++ pkg-config libgtest-dev
     # windows, and their headless platform for the tests
     qt6-base-dev qt6-qpa-plugins fonts-liberation
-    # sound: SDL_mixer with its FluidSynth MIDI backend, and a General MIDI SoundFont
+    # sound: SDL_mixer, and a General MIDI SoundFont for the music
     libsdl2-mixer-dev timgm6mb-soundfont
+    # sound: FluidSynth, which synthesizes the music, and ALSA, whose own messages we quieten
+    libfluidsynth-dev libasound2-dev
     # real-window tests
     xvfb xauth xdotool openbox imagemagick
 )
@@ -44,8 +47,14 @@ cmake --build --preset default --parallel "$(nproc)"
 case "$mode" in
     run) exec build/app/brelmoor ;;
     test) ctest --preset default --parallel "$(nproc)" ;;
+    bench)
+        # One after another, so no benchmark measures another's load.
+        for bench in build/bin/*_bench; do
+            "$bench"
+        done
+        ;;
     *)
-        echo "usage: $0 run|test" >&2
+        echo "usage: $0 run|test|bench" >&2
         exit 2
         ;;
 esac

@@ -63,17 +63,22 @@ void MidiSynth::setGain(double amplitude) {
     fluid_synth_set_gain(synth_.get(), float(fullGain * amplitude));
 }
 
+// While the worker changes the tune the music is silent anyway, so the audio thread
+// does not wait for it: ending a FluidSynth player takes some milliseconds, and the
+// cry is mixed in the same callback.
 void MidiSynth::render(int16_t* frames, int frameCount) {
-    std::lock_guard lock(mutex_);
-    if (!player_) return;
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock || !player_) return;
     fluid_synth_write_s16(synth_.get(), frameCount, frames, 0, 2, frames, 1, 2);
 }
 
-// Stopped notes do not end at once: FluidSynth lets them fade out, and since nothing
-// renders while the music is stopped, the fade would be heard at the start of the next
-// tune. So it is rendered away here, unheard; a second of it takes a few milliseconds.
+// FluidSynth carries out the ending of notes and the reset of its reverb only when it
+// next renders, and nothing renders while the music is stopped: without this the end of
+// the old tune would be heard at the start of the next. So the synthesizer renders here,
+// unheard, until it is silent; one block of 256 frames is usually enough.
 void MidiSynth::silence() {
     player_.reset();
+    fluid_synth_all_sounds_off(synth_.get(), -1);
     // Ends the notes and resets programs, controllers and the reverb, as a song expects.
     fluid_synth_system_reset(synth_.get());
     constexpr int block = 256;

@@ -16,11 +16,12 @@
 // SDL_mixer's own MIDI music cannot do what the music player must: its FluidSynth music
 // has no seek, and halting it only pauses FluidSynth's player, so a stopped tune would
 // go on from the middle, with its held notes lost. Each Mix_LoadMUS also builds a new
-// synthesizer and loads the SoundFont again (about 25 ms and 20 MiB). Here a tune
-// starts with a new FluidSynth player on the same synthesizer: from its start, at once.
+// synthesizer (30 to 40 ms and 8 to 11 MiB more with TimGM6mb). Here a tune starts with
+// a new FluidSynth player on the one synthesizer: from its start, in a fraction of a
+// millisecond.
 //
 // play, stop and setGain run on the worker thread, render on the audio thread; a mutex
-// keeps them apart, held for one buffer at most.
+// keeps play and stop apart from rendering, and the audio thread never waits for it.
 class MidiSynth {
 public:
     MidiSynth(const std::filesystem::path& soundFont, int sampleRate);
