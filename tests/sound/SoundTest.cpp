@@ -45,7 +45,7 @@ SoundTest::SoundTest() {
 SoundTest::~SoundTest() {
     finish();
     std::error_code ignored;
-    if (!getenv("KEEP")) std::filesystem::remove_all(root_, ignored);
+    std::filesystem::remove_all(root_, ignored);
 }
 
 MixerSettings SoundTest::settings() const {
