@@ -4,6 +4,7 @@
 #   ./setup.sh run     build and start the game
 #   ./setup.sh test    build and run every test
 #   ./setup.sh deb     build the Debian package and print its path
+#   ./setup.sh bench   build and run every benchmark (the programs build/bin/*_bench)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,8 +15,10 @@ packages=(
     cmake ninja-build g++ pkg-config libgtest-dev
     # windows, and their headless platform for the tests
     qt6-base-dev qt6-qpa-plugins fonts-liberation
-    # sound: SDL_mixer with its FluidSynth MIDI backend, and a General MIDI SoundFont
+    # sound: SDL_mixer, and a General MIDI SoundFont for the music
     libsdl2-mixer-dev timgm6mb-soundfont
+    # sound: FluidSynth, which synthesizes the music, and ALSA, whose own messages we quieten
+    libfluidsynth-dev libasound2-dev
     # real-window tests
     xvfb xauth xdotool openbox imagemagick
     # checks of the desktop entry and metainfo, and the Debian package
@@ -55,8 +58,14 @@ case "$mode" in
         (cd build && cpack)
         realpath build/brelmoor_*.deb
         ;;
+    bench)
+        # One after another, so no benchmark measures another's load.
+        for bench in build/bin/*_bench; do
+            "$bench"
+        done
+        ;;
     *)
-        echo "usage: $0 run|test|deb" >&2
+        echo "usage: $0 run|test|deb|bench" >&2
         exit 2
         ;;
 esac

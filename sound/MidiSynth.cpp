@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#include "sound/MidiSynth.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// FluidSynth's own default of 0.2 is quiet beside the cry; at 1.0 the game's tunes
+// stay clear of clipping and sound about as loud as SDL_mixer's own MIDI music.
+constexpr double fullGain = 1.0;
+
+// Silence as FluidSynth writes it: its dither leaves a step of one at most.
+bool quiet(std::span<const int16_t> samples) {
+    return std::all_of(samples.begin(), samples.end(), [](int16_t s) { return std::abs(s) <= 1; });
+}
+
+}  // namespace
+
+MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
+    : sampleRate_(sampleRate) {
+    // FluidSynth writes its errors to stderr itself; the faults that matter are told
+    // once by the sound's own warnings instead.
+    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
+        fluid_set_log_function(level, nullptr, nullptr);
+    }
+    settings_.reset(new_fluid_settings());
+    fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRate);
+    synth_.reset(new_fluid_synth(settings_.get()));
+    if (!synth_) {
+        fault_ = "FluidSynth cannot make a synthesizer";
+    } else if (fluid_synth_sfload(synth_.get(), soundFont.c_str(), 1) == FLUID_FAILED) {
+        fault_ = "FluidSynth cannot load it";
+    } else {
+        setGain(1);
+    }
+}
+
+// The player goes before the synthesizer it plays on.
+MidiSynth::~MidiSynth() { player_.reset(); }
+
+void MidiSynth::play(std::span<const uint8_t> song) {
+    if (!fault_.empty()) return;
+    std::lock_guard lock(mutex_);
+    silence();
+    player_.reset(new_fluid_player(synth_.get()));
+    if (!player_ || fluid_player_add_mem(player_.get(), song.data(), song.size()) != FLUID_OK) {
+        player_.reset();
+        return;
+    }
+    fluid_player_set_loop(player_.get(), -1);
+    fluid_player_play(player_.get());
+}
+
+void MidiSynth::stop() {
+    if (!fault_.empty()) return;
+    std::lock_guard lock(mutex_);
+    silence();
+}
+
+void MidiSynth::setGain(double amplitude) {
+    if (!fault_.empty()) return;
+    fluid_synth_set_gain(synth_.get(), float(fullGain * amplitude));
+}
+
+// While the worker changes the tune the music is silent anyway, so the audio thread
+// does not wait for it: ending a FluidSynth player takes some milliseconds, and the
+// cry is mixed in the same callback.
+void MidiSynth::render(int16_t* frames, int frameCount) {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock || !player_) return;
+    fluid_synth_write_s16(synth_.get(), frameCount, frames, 0, 2, frames, 1, 2);
+}
+
+// FluidSynth carries out the ending of notes and the reset of its reverb only when it
+// next renders, and nothing renders while the music is stopped: without this the end of
+// the old tune would be heard at the start of the next. So the synthesizer renders here,
+// unheard, until it is silent; one block of 256 frames is usually enough.
+void MidiSynth::silence() {
+    player_.reset();
+    fluid_synth_all_sounds_off(synth_.get(), -1);
+    // Ends the notes and resets programs, controllers and the reverb, as a song expects.
+    fluid_synth_system_reset(synth_.get());
+    constexpr int block = 256;
+    int16_t unheard[2 * block];
+    for (int frames = 0; frames < 2 * sampleRate_; frames += block) {
+        fluid_synth_write_s16(synth_.get(), block, unheard, 0, 2, unheard, 1, 2);
+        if (fluid_synth_get_active_voice_count(synth_.get()) == 0 && quiet(unheard)) return;
+    }
+}

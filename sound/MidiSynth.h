@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <fluidsynth.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+
+// The music's one FluidSynth synthesizer, with the SoundFont loaded once, rendering
+// into SDL_mixer's music hook.
+//
+// SDL_mixer's own MIDI music cannot do what the music player must: its FluidSynth music
+// has no seek, and halting it only pauses FluidSynth's player, so a stopped tune would
+// go on from the middle, with its held notes lost. Each Mix_LoadMUS also builds a new
+// synthesizer (30 to 40 ms and 8 to 11 MiB more with TimGM6mb). Here a tune starts with
+// a new FluidSynth player on the one synthesizer: from its start, in a fraction of a
+// millisecond.
+//
+// play, stop and setGain run on the worker thread, render on the audio thread; a mutex
+// keeps play and stop apart from rendering, and the audio thread never waits for it.
+class MidiSynth {
+public:
+    MidiSynth(const std::filesystem::path& soundFont, int sampleRate);
+    ~MidiSynth();
+
+    // Why the SoundFont could not be loaded, or empty when the synthesizer is ready.
+    const std::string& fault() const { return fault_; }
+
+    // Plays a checked Standard MIDI File from its start, repeating it until stop().
+    void play(std::span<const uint8_t> song);
+    void stop();
+    void setGain(double amplitude);
+
+    // Fills interleaved 16-bit stereo frames; leaves them silent while nothing plays.
+    void render(int16_t* frames, int frameCount);
+
+private:
+    // Ends the player and whatever still sounds; with the mutex held.
+    void silence();
+
+    struct Free {
+        void operator()(fluid_settings_t* settings) const { delete_fluid_settings(settings); }
+        void operator()(fluid_synth_t* synth) const { delete_fluid_synth(synth); }
+        void operator()(fluid_player_t* player) const { delete_fluid_player(player); }
+    };
+
+    int sampleRate_ = 0;
+    std::string fault_;
+    std::mutex mutex_;
+    std::unique_ptr<fluid_settings_t, Free> settings_;
+    std::unique_ptr<fluid_synth_t, Free> synth_;
+    std::unique_ptr<fluid_player_t, Free> player_;
+};

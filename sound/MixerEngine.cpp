@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: MIT
+#include "sound/MixerEngine.h"
+
+#include "sound/PlayerInputs.h"
+#include "sound/QuietAlsa.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace {
+
+// 1024 frames are 23 ms at 44.1 kHz: the cry follows its key within two buffers, and
+// the synthesizer has time enough for each buffer on a busy machine.
+constexpr int bufferFrames = 1024;
+
+std::string sdlError() { return SDL_GetError(); }
+
+// A SoundFont is a RIFF file of form "sfbk".
+std::string soundFontFault(const std::filesystem::path& path) {
+    const FileBytes start = readFileStart(path, 12);
+    if (!start.fault.empty()) return start.fault;
+    const auto& b = start.bytes;
+    const bool riff = b.size() == 12 && std::equal(b.begin(), b.begin() + 4, "RIFF") &&
+                      std::equal(b.begin() + 8, b.end(), "sfbk");
+    return riff ? std::string() : "not a SoundFont";
+}
+
+}  // namespace
+
+MixerEngine::MixerEngine(MixerSettings settings) : settings_(std::move(settings)) {
+    post([this] { open(); });
+}
+
+MixerEngine::~MixerEngine() {
+    post([this] { close(); });
+}
+
+void MixerEngine::open() {
+    // The game's own window system handles Ctrl+C and the end of the session; SDL
+    // would otherwise catch those signals for an event queue that nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    quietenAlsa();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        warnings_.warn("cannot open an audio device: " + sdlError() + "; playing without sound");
+        SDL_Quit();
+        return;
+    }
+    // No changes allowed: SDL converts for the device, and the synthesizer and the
+    // files can rely on one rate and layout.
+    if (Mix_OpenAudioDevice(MixerAudio::sampleRate, AUDIO_S16SYS, MixerAudio::channelCount,
+                            bufferFrames, nullptr, 0) != 0) {
+        warnings_.warn("cannot open the audio device of driver \"" +
+                       std::string(SDL_GetCurrentAudioDriver()) + "\": " + sdlError() +
+                       "; playing without sound");
+        SDL_Quit();
+        return;
+    }
+    // Each effect player gets a channel of its own when it first needs it.
+    Mix_AllocateChannels(0);
+    bank_ = std::make_unique<SoundBank>(settings_.soundsDirectory, warnings_);
+    openMidi();
+}
+
+void MixerEngine::openMidi() {
+    std::string fault = soundFontFault(settings_.soundFont);
+    if (fault.empty()) {
+        synth_ = std::make_unique<MidiSynth>(settings_.soundFont, MixerAudio::sampleRate);
+        fault = synth_->fault();
+    }
+    if (!fault.empty()) {
+        synth_.reset();
+        warnings_.warn("cannot open the SoundFont " + quoted(settings_.soundFont) + ": " + fault +
+                       "; playing the music without it");
+        return;
+    }
+    Mix_HookMusic(
+        [](void* synth, Uint8* stream, int bytes) {
+            static_cast<MidiSynth*>(synth)->render(
+                reinterpret_cast<int16_t*>(stream),
+                bytes / int(sizeof(int16_t)) / MixerAudio::channelCount);
+        },
+        synth_.get());
+}
+
+void MixerEngine::close() {
+    if (!bank_) return;
+    // Mix_HookMusic waits for the audio thread, so nothing renders after it.
+    Mix_HookMusic(nullptr, nullptr);
+    Mix_HaltChannel(-1);
+    synth_.reset();
+    bank_.reset();
+    Mix_CloseAudio();
+    // The sound is the program's only user of SDL, so all of SDL goes, hints included.
+    SDL_Quit();
+}
+
+bool MixerEngine::takesName(const std::string& current, const std::string& fileName) {
+    if (auto fault = bareNameFault(fileName)) {
+        warnings_.warn("refusing the sound file name " + quoted(fileName) + ": " + *fault +
+                       "; only files of " + quoted(settings_.soundsDirectory) +
+                       " are played, and the player keeps its file");
+        return false;
+    }
+    return fileName != current;
+}
+
+// One volume scale for both players: SDL_mixer's, 0 to 128.
+void MixerEngine::setVolume(MusicState& player, int32_t volume) {
+    player.volume = mixerVolume(volume);
+    if (musicHolder_ == &player) synth_->setGain(double(player.volume) / MIX_MAX_VOLUME);
+}
+
+void MixerEngine::setFile(MusicState& player, const std::string& fileName) {
+    if (!takesName(player.name, fileName)) return;
+    player.name = fileName;
+    player.file = bank_ ? bank_->music(fileName) : nullptr;
+}
+
+void MixerEngine::start(MusicState& player) {
+    if (!player.file || !synth_) {
+        stop(player);
+        return;
+    }
+    synth_->setGain(double(player.volume) / MIX_MAX_VOLUME);
+    synth_->play(*player.file);
+    musicHolder_ = &player;
+}
+
+void MixerEngine::stop(MusicState& player) {
+    if (musicHolder_ != &player) return;
+    synth_->stop();
+    musicHolder_ = nullptr;
+}
+
+bool MixerEngine::haveChannel(const EffectState& player) {
+    if (!bank_) return false;
+    if (Mix_AllocateChannels(-1) <= player.channel) Mix_AllocateChannels(player.channel + 1);
+    return true;
+}
+
+void MixerEngine::setVolume(EffectState& player, int32_t volume) {
+    player.volume = mixerVolume(volume);
+    if (haveChannel(player)) Mix_Volume(player.channel, player.volume);
+}
+
+void MixerEngine::setFile(EffectState& player, const std::string& fileName) {
+    if (!takesName(player.name, fileName)) return;
+    player.name = fileName;
+    player.file = bank_ ? bank_->chunk(fileName) : nullptr;
+}
+
+// Playing on the player's own channel first halts what that channel played, so the
+// sound starts again from its beginning.
+void MixerEngine::start(EffectState& player) {
+    if (!haveChannel(player)) return;
+    if (!player.file) {
+        Mix_HaltChannel(player.channel);
+        return;
+    }
+    Mix_Volume(player.channel, player.volume);
+    if (Mix_PlayChannel(player.channel, player.file, 0) < 0) {
+        warnings_.warn("cannot play " + quoted(bank_->pathOf(player.name)) + ": " + sdlError() +
+                       "; playing without it");
+    }
+}
+
+void MixerEngine::stop(EffectState& player) {
+    if (haveChannel(player)) Mix_HaltChannel(player.channel);
+}

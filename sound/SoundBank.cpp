@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#include "sound/SoundBank.h"
+
+#include "sound/MidiCheck.h"
+#include "sound/PlayerInputs.h"
+#include "sound/Warnings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace {
+
+// Far above any of the game's files, and low enough that a wrong file cannot eat memory.
+constexpr std::size_t largestSoundFile = 64u << 20;
+
+std::string errnoText() { return std::generic_category().message(errno); }
+
+}  // namespace
+
+FileBytes readFileStart(const std::filesystem::path& path, std::size_t maxBytes) {
+    FileBytes file;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path.c_str(), "rb"),
+                                                           &std::fclose);
+    if (!stream) {
+        file.fault = errnoText();
+        return file;
+    }
+    uint8_t block[65536];
+    while (file.bytes.size() < maxBytes) {
+        const std::size_t wanted = std::min(sizeof block, maxBytes - file.bytes.size());
+        const std::size_t got = std::fread(block, 1, wanted, stream.get());
+        file.bytes.insert(file.bytes.end(), block, block + got);
+        if (got < wanted) break;
+    }
+    if (std::ferror(stream.get())) file.fault = errnoText();
+    return file;
+}
+
+SoundBank::SoundBank(std::filesystem::path directory, Warnings& warnings)
+    : directory_(std::move(directory)), warnings_(warnings) {}
+
+const std::vector<uint8_t>* SoundBank::music(const std::string& name) {
+    auto known = music_.find(name);
+    if (known == music_.end()) {
+        known = music_.emplace(name, loadMusic(name)).first;
+    }
+    return known->second ? &*known->second : nullptr;
+}
+
+Mix_Chunk* SoundBank::chunk(const std::string& name) {
+    auto known = chunks_.find(name);
+    if (known == chunks_.end()) {
+        known = chunks_.emplace(name, loadChunk(name)).first;
+    }
+    return known->second.get();
+}
+
+std::optional<std::vector<uint8_t>> SoundBank::read(const std::string& name) {
+    // A relative directory would be read from the working directory, which is never ours.
+    if (!directory_.is_absolute()) {
+        warnings_.warn("the sounds directory " + quoted(directory_) +
+                       " is not an absolute path; playing without sound files");
+        return std::nullopt;
+    }
+    FileBytes file = readFileStart(pathOf(name), largestSoundFile + 1);
+    if (file.fault.empty() && file.bytes.size() > largestSoundFile) {
+        file.fault = "the file is larger than 64 MiB";
+    }
+    if (!file.fault.empty()) {
+        warnings_.warn("cannot open " + quoted(pathOf(name)) + ": " + file.fault +
+                       "; playing without it");
+        return std::nullopt;
+    }
+    return std::move(file.bytes);
+}
+
+std::optional<std::vector<uint8_t>> SoundBank::loadMusic(const std::string& name) {
+    auto bytes = read(name);
+    if (!bytes) return std::nullopt;
+    if (auto fault = midiFault(*bytes)) {
+        cannotPlay(name, *fault);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+Mix_Chunk* SoundBank::loadChunk(const std::string& name) {
+    const auto bytes = read(name);
+    if (!bytes) return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1);
+    if (!chunk) cannotPlay(name, Mix_GetError());
+    return chunk;
+}
+
+void SoundBank::cannotPlay(const std::string& name, const std::string& why) {
+    warnings_.warn("cannot play " + quoted(pathOf(name)) + ": " + why + "; playing without it");
+}

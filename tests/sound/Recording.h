@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+// What SDL's disk driver wrote: the mixer's output in real time, one channel of it
+// (the fixtures are mono, so both channels are the same).
+class Recording {
+public:
+    static Recording read(const std::filesystem::path& rawFile);
+
+    std::size_t size() const { return samples_.size(); }
+    double seconds() const { return double(samples_.size()) / rate; }
+    // The samples from one time to another, in seconds from the recording's start,
+    // cut to the recording.
+    std::span<const int16_t> between(double from, double to) const;
+    // The time of the first sample that is not silent, or -1 when all are.
+    double firstSound() const;
+    // The time of the last sample that is not silent, or -1 when all are.
+    double lastSound() const;
+
+    static constexpr int rate = 44100;
+
+private:
+    std::vector<int16_t> samples_;
+};
+
+int peak(std::span<const int16_t> samples);
+// The amplitude of the sine at this frequency in the samples (Goertzel's filter).
+double toneLevel(std::span<const int16_t> samples, double frequency);

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+#include "SoundFixtures.h"
+#include "SoundTest.h"
+#include "sound/PlayerInputs.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string allLines(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const auto& line : lines) all += line + "\n";
+    return all;
+}
+
+struct Fault {
+    const char* name;
+    bool music;  // whether the music player meets the fault, or else the effect player
+    // Makes the fault and returns what its warning must say.
+    std::string (*arrange)(const SoundTest::Folders& folders, MixerSettings& settings);
+};
+
+void PrintTo(const Fault& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<uint8_t> tune = heldNote(lowKey, 2);
+
+std::string in(const SoundTest::Folders& folders, const char* name) {
+    return quoted(folders.sounds / name);
+}
+
+const Fault faults[] = {
+    {"MissingMusic", true,
+     [](const SoundTest::Folders& f, MixerSettings&) {
+         // The working directory holds the file, and is not looked in.
+         std::filesystem::create_directories(f.root / "work");
+         writeFile(f.root / "work" / "pirate.mid", tune);
+         std::filesystem::current_path(f.root / "work");
+         return "cannot open " + in(f, "pirate.mid") + ": No such file or directory";
+     }},
+    {"MissingCry", false,
+     [](const SoundTest::Folders& f, MixerSettings&) {
+         return "cannot open " + in(f, "Arg.wav") + ": No such file or directory";
+     }},
+    {"UnreadableMusic", true,
+     [](const SoundTest::Folders& f, MixerSettings&) {
+         std::filesystem::create_directory(f.sounds / "pirate.mid");
+         return "cannot open " + in(f, "pirate.mid") + ": Is a directory";
+     }},
+    {"CorruptMusic", true,
+     [](const SoundTest::Folders& f, MixerSettings&) {
+         writeFile(f.sounds / "pirate.mid", {'n', 'o', 't', ' ', 'M', 'I', 'D', 'I'});
+         return "cannot play " + in(f, "pirate.mid") + ": not a MIDI file";
+     }},
+    {"TruncatedMusic", true,
+     [](const SoundTest::Folders& f, MixerSettings&) {
+         writeFile(f.sounds / "pirate.mid", {tune.begin(), tune.begin() + long(tune.size()) / 2});
+         return "cannot play " + in(f, "pirate.mid") + ": the file ends inside a chunk";
+     }},
+    {"CorruptCry", false,
+     [](const SoundTest::Folders& f, MixerSettings&) {
+         auto wav = wavFile(tone(1000, 0.1, 8000));
+         std::fill(wav.begin() + 12, wav.begin() + 40, 0xee);
+         writeFile(f.sounds / "Arg.wav", wav);
+         return "cannot play " + in(f, "Arg.wav") + ": ";
+     }},
+    {"NoSoundFont", true,
+     [](const SoundTest::Folders& f, MixerSettings& settings) {
+         writeFile(f.sounds / "pirate.mid", tune);
+         settings.soundFont = f.root / "none.sf2";
+         return "cannot open the SoundFont " + quoted(settings.soundFont) +
+                ": No such file or directory; playing the music without it";
+     }},
+    {"NotASoundFont", true,
+     [](const SoundTest::Folders& f, MixerSettings& settings) {
+         writeFile(f.sounds / "pirate.mid", tune);
+         settings.soundFont = f.sounds / "pirate.mid";
+         return "cannot open the SoundFont " + quoted(settings.soundFont) + ": not a SoundFont";
+     }},
+    {"NoAudioDriver", true,
+     [](const SoundTest::Folders& f, MixerSettings&) {
+         writeFile(f.sounds / "pirate.mid", tune);
+         setenv("SDL_AUDIODRIVER", "none-such", 1);
+         return std::string("cannot open an audio device: Audio target 'none-such' not available");
+     }},
+    {"NoAudioDevice", false,
+     [](const SoundTest::Folders& f, MixerSettings&) {
+         writeFile(f.sounds / "Arg.wav", wavFile(tone(1000, 0.1, 8000)));
+         setenv("SDL_DISKAUDIOFILE", (f.root / "no-folder" / "out.raw").c_str(), 1);
+         return std::string("cannot open the audio device of driver \"disk\": Couldn't open");
+     }},
+};
+
+class SoundFaults : public SoundTest, public testing::WithParamInterface<Fault> {
+protected:
+    ~SoundFaults() override { std::filesystem::current_path(startDirectory_); }
+
+    std::filesystem::path startDirectory_ = std::filesystem::current_path();
+};
+
+TEST_P(SoundFaults, GoOnSilentlyAfterOneWarning) {
+    MixerSettings settings = this->settings();
+    const std::string warning = GetParam().arrange(folders(), settings);
+    open(settings);
+    SoundPlayer& player = GetParam().music ? *music_ : *effect_;
+    const std::string file = GetParam().music ? "pirate.mid" : "Arg.wav";
+    player.SetVolume(0);
+    for (int i = 0; i < 3; ++i) {
+        player.SetFile(file);
+        player.StartPlayback();
+    }
+    player.StopPlayback();
+    player.StartPlayback();
+    wait(0.4);
+    const Recording recording = finish();
+
+    EXPECT_EQ(peak(recording.between(0, recording.seconds())), 0);
+    ASSERT_EQ(warnings().size(), 1u) << allLines(warnings());
+    EXPECT_TRUE(warnings()[0].starts_with("brelmoor: sound: ")) << warnings()[0];
+    EXPECT_NE(warnings()[0].find(warning), std::string::npos) << warnings()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, SoundFaults, testing::ValuesIn(faults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SoundTest, WithoutTheSoundFontTheCryStillPlays) {
+    writeSound("sailor.mid", heldNote(lowKey, 2));
+    writeSound("Arg.wav", wavFile(tone(1000, 0.2, 8000)));
+    MixerSettings settings = this->settings();
+    settings.soundFont = root_ / "none.sf2";
+    open(settings);
+    music_->SetFile("sailor.mid");
+    effect_->SetFile("Arg.wav");
+    music_->StartPlayback();
+    effect_->StartPlayback();
+    wait(0.4);
+    const Recording recording = finish();
+
+    const auto all = recording.between(0, recording.seconds());
+    EXPECT_GT(toneLevel(all, 1000), 1000);
+    EXPECT_LT(toneLevel(all, keyFrequency(lowKey)), 5);
+    EXPECT_EQ(warnings().size(), 1u) << allLines(warnings());
+}
+
+}  // namespace

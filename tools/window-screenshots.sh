@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Starts the game in a real X window (Xvfb with openbox), takes a screenshot of
+# the idle window, presses F2 and a few arrows as real key events, and takes a
+# screenshot of the running game.
+# usage: tools/window-screenshots.sh GAME OUTPUT_DIR [SCALE]
+#   e.g. tools/window-screenshots.sh build/bin/brelmoor docs/screenshots
+set -euo pipefail
+game=$1 out=$2 scale=${3:-1}
+mkdir -p "$out"
+work=$(mktemp -d)
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 0.5
+
+QT_SCALE_FACTOR=$scale SDL_AUDIODRIVER=dummy "$game" >"$out/game.log" 2>&1 &
+pids+=($!)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Brelmoor v1\.0$' | head -n1)
+xdotool windowactivate --sync "$window"
+sleep 1
+import -window "$window" "$out/idle.png"
+
+xdotool key --delay 50 F2 Right Right Right Down Down
+sleep 0.8
+import -window "$window" "$out/running.png"
