@@ -3,11 +3,9 @@
 # Builds the Debian package, unpacks it as dpkg would install it, and starts the game from the
 # unpacked tree with no display and no sound card: it must keep running, find its three sounds,
 # and still find them after the tree has moved to another folder.
-#   check_deb.sh CPACK CPACK_CONFIG SCRATCH_DIR VERSION GAME_EXPECTED
-# GAME_EXPECTED is 1 when the source tree builds the game. Until it does, the package holds only
-# the desktop files, and the checks that need the game end in a skip (status 77) instead.
+#   check_deb.sh CPACK CPACK_CONFIG SCRATCH_DIR VERSION
 set -euo pipefail
-cpack=$1 config=$2 scratch=$3 version=$4 game_expected=$5
+cpack=$1 config=$2 scratch=$3 version=$4
 
 sounds=(sailor.mid pirate.mid Arg.wav)
 failures=0
@@ -40,12 +38,7 @@ done
 dpkg -x "$deb" "$scratch/root"
 usr=$scratch/root/usr
 if [ ! -e "$usr/bin/brelmoor" ]; then
-    if [ "$game_expected" = 1 ]; then
-        fail "the package holds no usr/bin/brelmoor"
-    elif ((failures == 0)); then
-        echo "SKIP: this tree does not build the game yet, so the package holds no program to run"
-        exit 77
-    fi
+    fail "the package holds no usr/bin/brelmoor"
     exit 1
 fi
 
