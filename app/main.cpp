@@ -3,6 +3,7 @@
 #include "ui/Form1.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,10 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("Brelmoor");
     QApplication::setApplicationVersion("1.0");
     QGuiApplication::setDesktopFileName(BRELMOOR_APP_ID);
+    QIcon icon;
+    for (const char* size : {"48", "256"})
+        icon.addFile(QString(":/icons/" BRELMOOR_APP_ID "-%1.png").arg(size));
+    QApplication::setWindowIcon(icon);
 
     // The audio outlives the players it makes, which the window owns.
     MixerAudio audio;
