@@ -22,9 +22,14 @@ openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 0.5
 
-QT_SCALE_FACTOR=$scale SDL_AUDIODRIVER=dummy "$game" >"$out/game.log" 2>&1 &
+QT_SCALE_FACTOR=$scale SDL_AUDIODRIVER=dummy "$game" >"$work/game.log" 2>&1 &
 pids+=($!)
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Brelmoor v1\.0$' | head -n1)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Brelmoor v1\.0$' | head -n1) || true
+if [ -z "$window" ]; then
+    echo "the game showed no window within 20 s; it said:" >&2
+    cat "$work/game.log" >&2
+    exit 1
+fi
 xdotool windowactivate --sync "$window"
 sleep 1
 import -window "$window" "$out/idle.png"
