@@ -129,6 +129,31 @@ private slots:
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window);
     }
 
+    // Exit and the close box end the event loop at once: the How to Play
+    // window's close step does not run, so the music player hears nothing more.
+    void exitAndTheCloseBoxEndTheProgramAtOnce_data() {
+        QTest::addColumn<bool>("byCloseBox");
+        QTest::newRow("Exit") << false;
+        QTest::newRow("close box") << true;
+    }
+    void exitAndTheCloseBoxEndTheProgramAtOnce() {
+        QFETCH(bool, byCloseBox);
+        GameWindow g;
+        g.key(Qt::Key_F2);
+        QTest::mouseClick(g.control("Command4"), Qt::LeftButton);
+        g.log.clear();
+        QTimer::singleShot(0, [&] {
+            if (byCloseBox)
+                g.form->close();
+            else
+                QTest::mouseClick(g.control("Command1"), Qt::LeftButton);
+            // Anything the loop would still run shows up in the log.
+            QTimer::singleShot(0, [&] { g.log.push_back("loop ran on"); });
+        });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(g.log, std::vector<std::string>{});
+    }
+
     // Every text must show whole in its designed box at its designed size.
     void textsFitTheirBoxes_data() {
         QTest::addColumn<QString>("control");
