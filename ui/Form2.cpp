@@ -15,10 +15,7 @@ Form2::Form2(QWidget* owner) : QWidget(owner) {
     addLabel(this, "Label2", "Brelmoor v1.0\nthe Brelmoor developers",
              twipsRect(240, 450, 2325, 405));
     addLabel(this, "Label3", "\u00a9 2001 Brelmoor developers", twipsRect(240, 900, 2175, 195));
-    setObjectName("Form2");
-    Command1 = new QPushButton("OK", this);
-    Command1->setObjectName("Command1");
-    Command1->setGeometry(twipsRect(720, 1260, 1605, 315));
+    Command1 = addOkButton(this, twipsRect(720, 1260, 1605, 315));
     connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
 }
 

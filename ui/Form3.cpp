@@ -23,10 +23,7 @@ Form3::Form3(SoundPlayer& music, SidePanel* panel, QWidget* owner)
     makeToolWindow(this, "How to Play", twipsRect(0, 0, 4095, 1665).size());
     addGreyPanel(this, twipsRect(90, 60, 3885, 1245));
     addLabel(this, "Label1", helpText, twipsRect(240, 150, 3615, 1065));
-    setObjectName("Form3");
-    Command1 = new QPushButton("OK", this);
-    Command1->setObjectName("Command1");
-    Command1->setGeometry(twipsRect(1260, 1350, 1545, 315));
+    Command1 = addOkButton(this, twipsRect(1260, 1350, 1545, 315));
     connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
 }
 

@@ -19,14 +19,11 @@ Form4::Form4(const RaceState& raceState, SidePanel* panel, QWidget* owner)
     : QWidget(owner), state(raceState), Picture1(panel) {
     makeToolWindow(this, "Brelmoor High Score list.", twipsRect(0, 0, 4155, 1440).size());
     Label2 = addLabel(this, "Label2", "This Sessions High Scores:", twipsRect(30, 0, 2385, 195));
-    setObjectName("Form4");
     List2 = new QListWidget(this);
     List2->setObjectName("List2");
     List2->setGeometry(twipsRect(0, 210, 4155, 840));
     List2->setSortingEnabled(false);  // lines go in at their place in our own order
-    Command1 = new QPushButton("OK", this);
-    Command1->setObjectName("Command1");
-    Command1->setGeometry(twipsRect(1260, 1080, 1395, 345));
+    Command1 = addOkButton(this, twipsRect(1260, 1080, 1395, 345));
     setTabOrder(Command1, List2);
     connect(Command1, &QPushButton::clicked, this, &Form4::Command1_Click);
 }

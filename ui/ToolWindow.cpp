@@ -5,11 +5,13 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 void makeToolWindow(QWidget* window, const char* caption, QSize client) {
     window->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
+    window->setObjectName(window->metaObject()->className());  // Form2, Form3, Form4
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(caption);
     window->setFixedSize(client);
@@ -36,4 +38,12 @@ QLabel* addLabel(QWidget* window, const char* name, const QString& text, QRect g
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
+}
+
+QPushButton* addOkButton(QWidget* window, QRect geometry) {
+    auto* button = new QPushButton("OK", window);
+    button->setObjectName("Command1");
+    button->setGeometry(geometry);
+    button->setAutoDefault(true);
+    return button;
 }

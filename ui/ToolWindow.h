@@ -4,6 +4,7 @@
 #include <QRect>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 // A fixed tool window of the designed client size, with a close box only and
@@ -12,6 +13,10 @@ void makeToolWindow(QWidget* window, const char* caption, QSize client);
 
 // Shape1, the light grey panel behind the labels of the About and How to Play windows.
 void addGreyPanel(QWidget* window, QRect geometry);
+
+// Command1, "OK": the window's one control that takes the focus, pressed by
+// Space or Enter while it has it.
+QPushButton* addOkButton(QWidget* window, QRect geometry);
 
 // A transparent, plain-text label in the default font, wrapping at its width.
 QLabel* addLabel(QWidget* window, const char* name, const QString& text, QRect geometry);

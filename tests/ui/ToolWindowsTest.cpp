@@ -105,6 +105,30 @@ private slots:
         QCOMPARE(g.log.size(), size_t(4));  // only the start-up calls: About plays nothing
     }
 
+    void okAnswersSpaceAndEnterButNotEscape_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<bool>("hides");
+        for (const char* opener : {"Command2", "Command4"}) {
+            QTest::addRow("%s Space", opener) << opener << Qt::Key_Space << true;
+            QTest::addRow("%s Enter", opener) << opener << Qt::Key_Return << true;
+            QTest::addRow("%s Escape", opener) << opener << Qt::Key_Escape << false;
+        }
+    }
+    void okAnswersSpaceAndEnterButNotEscape() {
+        QFETCH(QString, opener);
+        QFETCH(Qt::Key, key);
+        QFETCH(bool, hides);
+        GameWindow g;
+        QTest::mouseClick(g.control(opener.toLatin1()), Qt::LeftButton);
+        QWidget* window = opener == "Command2" ? static_cast<QWidget*>(g.form->findChild<Form2*>())
+                                               : g.form->findChild<Form3*>();
+        auto* ok = window->findChild<QPushButton*>("Command1");
+        QTRY_COMPARE(QApplication::focusWidget(), ok);
+        QTest::keyClick(ok, key);
+        QCOMPARE(window->isVisible(), !hides);
+    }
+
     void aboutCloseBoxDestroysAndTheButtonMakesItAnew() {
         GameWindow g;
         QTest::mouseClick(g.control("Command2"), Qt::LeftButton);
