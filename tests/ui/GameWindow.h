@@ -47,23 +47,34 @@ struct GameWindow {
     // ends the game; `answer` is typed into the name prompt, or Cancel if null.
     void playToTimeOut(const QString* answer) const {
         answerPromptWith(answer);
+        runToTimeOut();
+    }
+
+    // The ticks up to the time-out, and the one that ends the game and opens the prompt.
+    void runToTimeOut() const {
         while (form->raceState().timeLeft >= 0) tick("Timer1");
         tick("Timer2");
     }
 
     // Answers the next modal name prompt as a player would, through its field.
     static void answerPromptWith(const QString* answer, std::function<void()> whileOpen = {}) {
-        QTimer::singleShot(0, [answer, whileOpen] {
-            auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-            QVERIFY(prompt);
+        whenPromptOpens([answer, whileOpen](QInputDialog& prompt) {
             if (whileOpen) whileOpen();
             if (answer) {
-                auto* field = prompt->findChild<QLineEdit*>();
-                field->setText(*answer);
-                prompt->accept();
+                prompt.findChild<QLineEdit*>()->setText(*answer);
+                prompt.accept();
             } else {
-                prompt->reject();
+                prompt.reject();
             }
+        });
+    }
+
+    // Runs `act` on the next modal name prompt once it is open; `act` must close it.
+    static void whenPromptOpens(std::function<void(QInputDialog&)> act) {
+        QTimer::singleShot(0, [act] {
+            auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            QVERIFY(prompt);
+            act(*prompt);
         });
     }
 };
