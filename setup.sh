@@ -21,6 +21,8 @@ packages=(
     libfluidsynth-dev libasound2-dev
     # real-window tests
     xvfb xauth xdotool openbox imagemagick
+    # the whole-game test reads the game as a screen reader does, over a D-Bus session
+    dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
     # checks of the desktop entry and metainfo, and the Debian package
     desktop-file-utils appstream dpkg-dev file
     # the race fuzzer: clang with libFuzzer and the sanitizers' runtime
