@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMetaObject>
 #include <QTest>
 #include <QTimer>
@@ -28,7 +29,8 @@ struct GameWindow {
         effect = e.get();
         form = std::make_unique<Form1>(std::move(m), std::move(e));
         form->show();
-        QTest::qWaitForWindowExposed(form.get());
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            QTest::qFail("the main window was never exposed", __FILE__, __LINE__);
     }
 
     template <typename T = QWidget>
@@ -42,6 +44,23 @@ struct GameWindow {
     void tick(const char* name) const { QMetaObject::invokeMethod(timer(name), "timeout"); }
 
     void key(Qt::Key k) const { QTest::keyClick(panel(), k); }
+
+    // The high-score list's lines, top to bottom; none while it was never made.
+    QStringList highScoreLines() const {
+        QStringList out;
+        auto* list = form->findChild<QListWidget*>("List2");
+        for (int i = 0; list && i < list->count(); ++i) out << list->item(i)->text();
+        return out;
+    }
+
+    // From the start, the ship runs down to the bottom wall and along it past the first
+    // checkpoint line, where it waits without an Arr.
+    void passFirstCheckpoint() const {
+        for (int k = 0; k < 3; ++k) key(Qt::Key_Down);
+        for (int k = 0; k < 70; ++k) tick("Timer2");
+        for (int k = 0; k < 3; ++k) key(Qt::Key_Right);
+        for (int k = 0; k < 40; ++k) tick("Timer2");
+    }
 
     // Clock ticks until the time is below zero, then the movement tick that
     // ends the game; `answer` is typed into the name prompt, or Cancel if null.

@@ -12,13 +12,6 @@ namespace {
 
 const QString noResult = "0 0/4 and 0 out of 0 -- ";
 
-QStringList lines(const GameWindow& g) {
-    QStringList out;
-    auto* list = g.form->findChild<QListWidget*>("List2");
-    for (int i = 0; list && i < list->count(); ++i) out << list->item(i)->text();
-    return out;
-}
-
 // What a screen reader reads for the list's one line.
 QString readFirstLine(const GameWindow& g) {
     QAccessibleInterface* list =
@@ -40,15 +33,6 @@ QString megabyteName() {
     while (name.size() < (1 << 20)) name += piece;
     name.truncate(1 << 20);
     return name;
-}
-
-// The ship passes the first checkpoint and waits there without an Arr, so a Space
-// that reached the rules would count one.
-void passFirstCheckpoint(const GameWindow& g) {
-    for (int k = 0; k < 3; ++k) g.key(Qt::Key_Down);
-    for (int k = 0; k < 70; ++k) g.tick("Timer2");
-    for (int k = 0; k < 3; ++k) g.key(Qt::Key_Right);
-    for (int k = 0; k < 40; ++k) g.tick("Timer2");
 }
 
 }  // namespace
@@ -86,8 +70,8 @@ private slots:
         });
         g.runToTimeOut();
         QVERIFY(inField == name);
-        QCOMPARE(lines(g).size(), 1);
-        QVERIFY(lines(g).first() == noResult + name);
+        QCOMPARE(g.highScoreLines().size(), 1);
+        QVERIFY(g.highScoreLines().first() == noResult + name);
         QVERIFY(readFirstLine(g) == noResult + name);
     }
 
@@ -122,7 +106,7 @@ private slots:
             if (way == "close") prompt.close();
         });
         g.runToTimeOut();
-        QCOMPARE(lines(g), QStringList{noResult + name});
+        QCOMPARE(g.highScoreLines(), QStringList{noResult + name});
     }
 
     // Keys go through the window system, as a player's would, so modality applies.
@@ -134,7 +118,7 @@ private slots:
         // The same path steers while no prompt is open.
         QTest::keyClick(window, Qt::Key_Up);
         QCOMPARE(g.form->raceState().upSpeed, int16_t(10));
-        passFirstCheckpoint(g);
+        g.passFirstCheckpoint();
         QCOMPARE(g.form->raceState().quarter, int16_t(1));
 
         RaceState atPrompt;
@@ -160,7 +144,7 @@ private slots:
         QVERIFY(stillOpen);
         QCOMPARE(inField, QString());
         QVERIFY(!atPrompt.running);
-        QCOMPARE(lines(g), QStringList{"0 1/4 and 0 out of 1 -- Ida"});
+        QCOMPARE(g.highScoreLines(), QStringList{"0 1/4 and 0 out of 1 -- Ida"});
     }
 };
 

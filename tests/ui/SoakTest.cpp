@@ -3,7 +3,6 @@
 #include "ui/ResultOrder.h"
 
 #include <QElapsedTimer>
-#include <QListWidget>
 
 #include <sys/resource.h>
 
@@ -16,13 +15,6 @@ long peakRssKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;  // KiB on Linux
-}
-
-QStringList lines(const GameWindow& g) {
-    QStringList out;
-    auto* list = g.form->findChild<QListWidget*>("List2");
-    for (int i = 0; list && i < list->count(); ++i) out << list->item(i)->text();
-    return out;
 }
 
 }  // namespace
@@ -48,10 +40,7 @@ private slots:
             // Two games in three pass the first checkpoint, so the lines differ in
             // more than the name.
             if (i % 3) {
-                for (int k = 0; k < 3; ++k) g.key(Qt::Key_Down);
-                for (int k = 0; k < 70; ++k) g.tick("Timer2");
-                for (int k = 0; k < 3; ++k) g.key(Qt::Key_Right);
-                for (int k = 0; k < 40; ++k) g.tick("Timer2");
+                g.passFirstCheckpoint();
                 QCOMPARE(g.form->raceState().checksPassed, int16_t(1));
             }
             g.playToTimeOut(&name);
@@ -62,7 +51,7 @@ private slots:
         }
         const long rssAfter1000 = peakRssKiB();
 
-        const QStringList list = lines(g);
+        const QStringList list = g.highScoreLines();
         QCOMPARE(list.size(), games);
         QVERIFY(std::is_sorted(list.begin(), list.end(), resultLineBefore));
         QStringList listed;
