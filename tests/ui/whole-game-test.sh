@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # One whole real-time game of the real program in a real X window (Xvfb with openbox):
 # whole_game.py plays it with real key events and reads the high-score list through the
-# accessibility bus. Then a screenshot of the list, and Exit, after which the program must
-# end by itself with status 0 and nothing from a sanitizer in its log.
+# accessibility bus. Then a screenshot of the list, and the main window's close box (Alt+F4
+# to openbox), after which the program must end by itself with status 0 and nothing from a
+# sanitizer in its log.
 # Runs inside its own D-Bus session: dbus-run-session -- whole-game-test.sh GAME OUTPUT_DIR
 set -euo pipefail
 game=$1 out=$2
@@ -17,15 +18,8 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 0.5
+. "$here/../../tools/x-display.sh"
+startXDisplay "$work"
 
 # Qt registers on the accessibility bus only when told to, as no desktop asks it here.
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 SDL_AUDIODRIVER=dummy "$game" >"$out/game.log" 2>&1 &
