@@ -2,7 +2,7 @@
 # Installs what Brelmoor needs from Debian's packages, builds it with all cores,
 # and then runs, tests, packages or benchmarks it.
 #   ./setup.sh run     build and start the game
-#   ./setup.sh test    build and run every test
+#   ./setup.sh test    build and run every test, then again under the sanitizers
 #   ./setup.sh deb     build the Debian package and print its path
 #   ./setup.sh bench   build and run every benchmark (the programs build/bin/*_bench)
 set -euo pipefail
@@ -21,6 +21,8 @@ packages=(
     libfluidsynth-dev libasound2-dev
     # real-window tests
     xvfb xauth xdotool openbox imagemagick
+    # the whole-game test reads the game as a screen reader does, over a D-Bus session
+    dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
     # checks of the desktop entry and metainfo, and the Debian package
     desktop-file-utils appstream dpkg-dev file
     # the race fuzzer: clang with libFuzzer and the sanitizers' runtime
@@ -51,7 +53,14 @@ cmake --build --preset default --parallel "$(nproc)"
 
 case "$mode" in
     run) exec build/bin/brelmoor ;;
-    test) ctest --preset default --parallel "$(nproc)" ;;
+    test)
+        ctest --preset default --parallel "$(nproc)"
+        # Every test again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer;
+        # the race fuzzer is left out, as it always runs under them.
+        cmake --preset asan
+        cmake --build --preset asan --parallel "$(nproc)"
+        ctest --preset asan --parallel "$(nproc)" -LE fuzz
+        ;;
     deb)
         # A package left from an earlier version must not be taken for this one.
         rm -f build/brelmoor_*.deb

@@ -11,16 +11,8 @@ work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 0.5
+. "$(dirname "$0")/x-display.sh"
+startXDisplay "$work"
 
 QT_SCALE_FACTOR=$scale SDL_AUDIODRIVER=dummy "$game" >"$work/game.log" 2>&1 &
 pids+=($!)

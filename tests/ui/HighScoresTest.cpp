@@ -4,7 +4,6 @@
 #include "ui/ResultOrder.h"
 
 #include <QLabel>
-#include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
 
@@ -12,13 +11,6 @@
 #include <clocale>
 
 namespace {
-
-QStringList lines(const GameWindow& g) {
-    QStringList out;
-    auto* list = g.form->findChild<QListWidget*>("List2");
-    for (int i = 0; list && i < list->count(); ++i) out << list->item(i)->text();
-    return out;
-}
 
 Form4* highScores(const GameWindow& g) { return g.form->findChild<Form4*>("Form4"); }
 
@@ -49,7 +41,7 @@ private slots:
         QVERIFY(windowHiddenDuringPrompt);
         QVERIFY(timersStoppedDuringPrompt);
         QVERIFY(highScores(g)->isVisible());
-        QCOMPARE(lines(g), QStringList{"0 0/4 and 0 out of 0 -- Anne"});
+        QCOMPARE(g.highScoreLines(), QStringList{"0 0/4 and 0 out of 0 -- Anne"});
         QCOMPARE(g.control<QLabel>("Label1")->text(), QString("Time: -1"));
         QVERIFY(g.control("Label3")->isVisible());
         const Qt::WindowFlags flags = highScores(g)->windowFlags();
@@ -73,7 +65,7 @@ private slots:
         QVERIFY(g.form->raceState().running);
 
         g.playToTimeOut(nullptr);  // Cancel still adds a line, with an empty name
-        QCOMPARE(lines(g),
+        QCOMPARE(g.highScoreLines(),
                  (QStringList{"0 0/4 and 0 out of 0 -- ", "0 0/4 and 0 out of 0 -- Bob"}));
     }
 
@@ -87,7 +79,7 @@ private slots:
         QTRY_VERIFY(old.isNull());
         g.key(Qt::Key_F2);
         g.playToTimeOut(&second);
-        QCOMPARE(lines(g), QStringList{"0 0/4 and 0 out of 0 -- second"});
+        QCOMPARE(g.highScoreLines(), QStringList{"0 0/4 and 0 out of 0 -- second"});
     }
 
     void namesAreKeptExactlyAndShownAsPlainText() {
@@ -96,7 +88,7 @@ private slots:
             "  <b>x</b> &amp; \u05e9\u05dc\u05d5\u05dd \U0001F3F4\u200d\u2620\ufe0f ";
         g.key(Qt::Key_F2);
         g.playToTimeOut(&name);
-        QCOMPARE(lines(g), QStringList{"0 0/4 and 0 out of 0 -- " + name});
+        QCOMPARE(g.highScoreLines(), QStringList{"0 0/4 and 0 out of 0 -- " + name});
     }
 
     void listOrderIsTheSameUnderEveryLocale_data() {
@@ -128,7 +120,7 @@ private slots:
             g.key(Qt::Key_F2);
             g.playToTimeOut(&name);
         }
-        QCOMPARE(lines(g),
+        QCOMPARE(g.highScoreLines(),
                  (QStringList{"0 0/4 and 0 out of 0 -- Al", "0 0/4 and 0 out of 0 -- al",
                               "0 0/4 and 0 out of 0 -- mia", "0 0/4 and 0 out of 0 -- Zed"}));
     }

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+#include "GameWindow.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+const QString noResult = "0 0/4 and 0 out of 0 -- ";
+
+// What a screen reader reads for the list's one line.
+QString readFirstLine(const GameWindow& g) {
+    QAccessibleInterface* list =
+        QAccessible::queryAccessibleInterface(g.form->findChild<QListWidget*>("List2"));
+    for (int i = 0; list && i < list->childCount(); ++i)
+        if (list->child(i)->role() == QAccessible::ListItem)
+            return list->child(i)->text(QAccessible::Name);
+    return {};
+}
+
+QPushButton* button(QInputDialog& prompt, QDialogButtonBox::StandardButton which) {
+    return prompt.findChild<QDialogButtonBox*>()->button(which);
+}
+
+// A megabyte of characters, ASCII and beyond, that no length limit may cut.
+QString megabyteName() {
+    const QString piece = "Ahoy \u00e9\u4e16\u05e9 ";
+    QString name;
+    while (name.size() < (1 << 20)) name += piece;
+    name.truncate(1 << 20);
+    return name;
+}
+
+}  // namespace
+
+class NamePromptTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Pasted into the prompt's field, as a long or odd name would arrive, and taken with Enter.
+    void anyNameIsKeptAndShownExactly_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a megabyte") << megabyteName();
+        QTest::newRow("control characters") << QString("a\tb\nc\rd") + QChar(0) + QChar(1) +
+                                                   QChar(0x1b) + QChar(0x7f) + QChar(0x85) +
+                                                   "\u2028e";
+        QTest::newRow("right to left") << "\u05e9\u05dc\u05d5\u05dd \u202eabc\u202c "
+                                          "\u0645\u0631\u062d\u0628\u0627 1 2";
+        QTest::newRow("emoji") << "\U0001F3F4\u200d\u2620\ufe0f \U0001F44B\U0001F3FD "
+                                  "\U0001F1F3\U0001F1F4 \U0001F468\u200d\U0001F469\u200d"
+                                  "\U0001F467";
+        QTest::newRow("markup") << "<b>bold</b> &amp; <img src=x onerror=alert(1)> "
+                                   "<script>x()</script> %1 %s \\n";
+        QTest::newRow("only spaces") << "   ";
+    }
+    void anyNameIsKeptAndShownExactly() {
+        QFETCH(QString, name);
+        GameWindow g;
+        g.key(Qt::Key_F2);
+        QString inField;
+        GameWindow::whenPromptOpens([&](QInputDialog& prompt) {
+            QGuiApplication::clipboard()->setText(name);
+            auto* field = prompt.findChild<QLineEdit*>();
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            inField = field->text();
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        g.runToTimeOut();
+        QVERIFY(inField == name);
+        QCOMPARE(g.highScoreLines().size(), 1);
+        QVERIFY(g.highScoreLines().first() == noResult + name);
+        QVERIFY(readFirstLine(g) == noResult + name);
+    }
+
+    // However the prompt is left, the game's line is added; only OK or Enter keep the name.
+    void everyWayOutOfThePromptAddsTheLine_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Enter") << "Enter"
+                               << "Anne";
+        QTest::newRow("OK") << "OK"
+                            << "Anne";
+        QTest::newRow("Cancel") << "Cancel"
+                                << "";
+        QTest::newRow("Escape") << "Escape"
+                                << "";
+        QTest::newRow("close box") << "close"
+                                   << "";
+    }
+    void everyWayOutOfThePromptAddsTheLine() {
+        QFETCH(QString, way);
+        QFETCH(QString, name);
+        GameWindow g;
+        g.key(Qt::Key_F2);
+        GameWindow::whenPromptOpens([&](QInputDialog& prompt) {
+            QTest::keyClicks(prompt.findChild<QLineEdit*>(), "Anne");
+            if (way == "Enter") QTest::keyClick(&prompt, Qt::Key_Return);
+            if (way == "OK")
+                QTest::mouseClick(button(prompt, QDialogButtonBox::Ok), Qt::LeftButton);
+            if (way == "Cancel")
+                QTest::mouseClick(button(prompt, QDialogButtonBox::Cancel), Qt::LeftButton);
+            if (way == "Escape") QTest::keyClick(&prompt, Qt::Key_Escape);
+            if (way == "close") prompt.close();
+        });
+        g.runToTimeOut();
+        QCOMPARE(g.highScoreLines(), QStringList{noResult + name});
+    }
+
+    // Keys go through the window system, as a player's would, so modality applies.
+    void keysAtTheMainWindowWhileThePromptIsOpenChangeNothing() {
+        GameWindow g;
+        QWindow* window = g.form->windowHandle();
+        QTest::keyClick(window, Qt::Key_F2);
+        QVERIFY(g.form->raceState().running);
+        // The same path steers while no prompt is open.
+        QTest::keyClick(window, Qt::Key_Up);
+        QCOMPARE(g.form->raceState().upSpeed, int16_t(10));
+        g.passFirstCheckpoint();
+        QCOMPARE(g.form->raceState().quarter, int16_t(1));
+
+        RaceState atPrompt;
+        bool unchanged = false, stillOpen = false;
+        QString inField = "?";
+        size_t calls = 0;
+        GameWindow::whenPromptOpens([&](QInputDialog& prompt) {
+            atPrompt = g.form->raceState();
+            calls = g.log.size();
+            for (int round = 0; round < 20; ++round)
+                for (Qt::Key k : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
+                                  Qt::Key_Space, Qt::Key_F2, Qt::Key_Return, Qt::Key_Escape,
+                                  Qt::Key_Tab, Qt::Key_A, Qt::Key_Z})
+                    QTest::keyClick(window, k);
+            unchanged = g.form->raceState() == atPrompt && g.log.size() == calls;
+            stillOpen = prompt.isVisible();
+            inField = prompt.findChild<QLineEdit*>()->text();
+            prompt.findChild<QLineEdit*>()->setText("Ida");
+            prompt.accept();
+        });
+        g.runToTimeOut();
+        QVERIFY(unchanged);
+        QVERIFY(stillOpen);
+        QCOMPARE(inField, QString());
+        QVERIFY(!atPrompt.running);
+        QCOMPARE(g.highScoreLines(), QStringList{"0 1/4 and 0 out of 1 -- Ida"});
+    }
+};
+
+QTEST_MAIN(NamePromptTest)
+#include "NamePromptTest.moc"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# One whole real-time game of the real program in a real X window (Xvfb with openbox):
+# whole_game.py plays it with real key events and reads the high-score list through the
+# accessibility bus. Then a screenshot of the list, and the main window's close box (Alt+F4
+# to openbox), after which the program must end by itself with status 0 and nothing from a
+# sanitizer in its log.
+# Runs inside its own D-Bus session: dbus-run-session -- whole-game-test.sh GAME OUTPUT_DIR
+set -euo pipefail
+game=$1 out=$2
+here=$(dirname "$0")
+name="Anne Bonny"
+mkdir -p "$out"
+rm -f "$out"/*.png "$out"/*.log
+work=$(mktemp -d)
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
+
+. "$here/../../tools/x-display.sh"
+startXDisplay "$work"
+
+# Qt registers on the accessibility bus only when told to, as no desktop asks it here.
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 SDL_AUDIODRIVER=dummy "$game" >"$out/game.log" 2>&1 &
+game_pid=$!
+pids+=($game_pid)
+
+/usr/bin/python3 "$here/whole_game.py" "$name" "1 0/4 and 4 out of 4 -- $name"
+
+scores=$(xdotool search --onlyvisible --name '^Brelmoor High Score list\.$' | head -n1)
+import -window "$scores" "$out/high-scores.png"
+echo "screenshot: $out/high-scores.png"
+
+main=$(xdotool search --onlyvisible --name '^Brelmoor v1\.0$' | head -n1)
+xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
+status=0
+timeout 30 tail --pid="$game_pid" -f /dev/null || { echo "FAIL: the game did not end" >&2; exit 1; }
+wait "$game_pid" || status=$?
+if [ "$status" -ne 0 ] || grep -q -E 'Sanitizer|runtime error' "$out/game.log"; then
+    echo "FAIL: the game ended with status $status; its log:" >&2
+    cat "$out/game.log" >&2
+    exit 1
+fi
