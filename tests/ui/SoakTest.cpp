@@ -17,6 +17,15 @@ long peakRssKiB() {
     return usage.ru_maxrss;  // KiB on Linux
 }
 
+// Every window and every object below one, counting tool windows twice; the list's
+// lines are not objects.
+qsizetype liveObjects() {
+    qsizetype n = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        n += 1 + window->findChildren<QObject*>().size();
+    return n;
+}
+
 }  // namespace
 
 // A long session in one process: every game must leave its line in order, and the
@@ -30,6 +39,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         long rssAfter10 = 0;
+        qsizetype objectsAfter10 = 0;
         QStringList names;
         for (int i = 0; i < games; ++i) {
             // A permutation of the game numbers, so lines land all over the list.
@@ -47,9 +57,15 @@ private slots:
             QVERIFY(!g.form->raceState().running);
             // The recording players' log is the test's, not the game's memory.
             g.log.clear();
-            if (i + 1 == 10) rssAfter10 = peakRssKiB();
+            if (i + 1 == 10) {
+                rssAfter10 = peakRssKiB();
+                objectsAfter10 = liveObjects();
+            }
         }
         const long rssAfter1000 = peakRssKiB();
+        // Nothing a game makes may stay behind, not even in reach of a parent, where the
+        // leak checker would not see it.
+        QCOMPARE(liveObjects(), objectsAfter10);
 
         const QStringList list = g.highScoreLines();
         QCOMPARE(list.size(), games);
