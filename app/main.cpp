@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "sound/MixerAudio.h"
-#include "ui/Form1.h"
+#include "app/Program.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +11,10 @@ namespace {
 // Without a display Qt would print several lines and abort with a core dump;
 // the player gets one line and exit status 1 instead.
 [[noreturn]] void noDisplay() {
-    std::fprintf(stderr,
-                 "brelmoor: no display to open a window on (DISPLAY=\"%s\", WAYLAND_DISPLAY=\"%s\")\n",
-                 qgetenv("DISPLAY").constData(), qgetenv("WAYLAND_DISPLAY").constData());
+    std::fprintf(
+        stderr,
+        "brelmoor: no display to open a window on (DISPLAY=\"%s\", WAYLAND_DISPLAY=\"%s\")\n",
+        qgetenv("DISPLAY").constData(), qgetenv("WAYLAND_DISPLAY").constData());
     std::_Exit(1);
 }
 
@@ -36,20 +35,10 @@ bool displayNamed() {
 
 int main(int argc, char* argv[]) {
     if (!displayNamed()) noDisplay();
+    Program::setUpWindowSystem();
     QtMessageHandler defaultMessages = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(defaultMessages);
-    QApplication::setApplicationName("Brelmoor");
-    QApplication::setApplicationVersion("1.0");
-    QGuiApplication::setDesktopFileName(BRELMOOR_APP_ID);
-    QIcon icon;
-    for (const char* size : {"48", "256"})
-        icon.addFile(QString(":/icons/" BRELMOOR_APP_ID "-%1.png").arg(size));
-    QApplication::setWindowIcon(icon);
-
-    // The audio outlives the players it makes, which the window owns.
-    MixerAudio audio;
-    Form1 form(audio.makeMusicPlayer(), audio.makeEffectPlayer());
-    form.show();
+    Program program;
     return app.exec();
 }

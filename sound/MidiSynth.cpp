@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sound/MidiSynth.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -24,8 +26,17 @@ MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
         fluid_set_log_function(level, nullptr, nullptr);
     }
+    // FluidSynth loads the SoundFont's samples in an OpenMP loop, by default on a thread
+    // per core that spins on after the loop; one thread loads TimGM6mb sooner (40 ms
+    // against 47 to 55 ms here) on a seventh of the CPU time, and leaves every other
+    // core to the game's own start.
+    omp_set_num_threads(1);
     settings_.reset(new_fluid_settings());
     fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRate);
+    // The tunes send nothing to the chorus (they set no controller 93), so its unit would
+    // only work on silence: without it the music is the same to the sample, and rendering
+    // it costs 15 % less.
+    fluid_settings_setint(settings_.get(), "synth.chorus.active", 0);
     synth_.reset(new_fluid_synth(settings_.get()));
     if (!synth_) {
         fault_ = "FluidSynth cannot make a synthesizer";

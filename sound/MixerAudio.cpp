@@ -1,68 +1,108 @@
 // SPDX-License-Identifier: MIT
 #include "sound/MixerAudio.h"
 
-#include "sound/MixerEngine.h"
+#include "sound/MixerOutput.h"
+#include "sound/PlayerInputs.h"
 
+#include <dlfcn.h>
+
+#include <cstdio>
 #include <system_error>
 
 namespace {
 
-// Both players forward each call to the worker thread as it is; the state the worker
-// keeps for the player is shared with the queued calls, so it outlives the player
-// until the last of them has run.
-template <class State>
+// Both players forward each call to the worker thread as it is, by the player's number.
 class MixerPlayer final : public SoundPlayer {
 public:
-    MixerPlayer(MixerEngine& engine, State state)
-        : engine_(engine), state_(std::make_shared<State>(std::move(state))) {}
+    MixerPlayer(SoundWorker& worker, std::unique_ptr<MixerOutput>& output, int player)
+        : worker_(worker), output_(output), player_(player) {}
     ~MixerPlayer() override {
-        engine_.post([&engine = engine_, state = state_] { engine.stop(*state); });
+        call([](MixerOutput& output, int player) { output.removePlayer(player); });
     }
 
     void SetVolume(int32_t volume) override {
-        engine_.post(
-            [&engine = engine_, state = state_, volume] { engine.setVolume(*state, volume); });
+        call([volume](MixerOutput& output, int player) { output.setVolume(player, volume); });
     }
     void SetFile(const std::string& fileName) override {
-        engine_.post(
-            [&engine = engine_, state = state_, fileName] { engine.setFile(*state, fileName); });
+        call([fileName](MixerOutput& output, int player) { output.setFile(player, fileName); });
     }
     void StartPlayback() override {
-        engine_.post([&engine = engine_, state = state_] { engine.start(*state); });
+        call([](MixerOutput& output, int player) { output.start(player); });
     }
     void StopPlayback() override {
-        engine_.post([&engine = engine_, state = state_] { engine.stop(*state); });
+        call([](MixerOutput& output, int player) { output.stop(player); });
     }
 
 private:
-    MixerEngine& engine_;
-    std::shared_ptr<State> state_;
+    // Without an output, after its warning, every call is silent.
+    template <class Call>
+    void call(Call work) {
+        worker_.post([&output = output_, player = player_, work] {
+            if (output) work(*output, player);
+        });
+    }
+
+    SoundWorker& worker_;
+    std::unique_ptr<MixerOutput>& output_;
+    int player_;
 };
+
+std::filesystem::path besideProgram(const std::filesystem::path& relative) {
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    return (program.parent_path() / relative).lexically_normal();
+}
 
 }  // namespace
 
 std::filesystem::path defaultSoundsDirectory() {
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return {};
-    return (program.parent_path() / ".." / "share" / "brelmoor" / "sounds").lexically_normal();
+    return besideProgram(std::filesystem::path("..") / "share" / "brelmoor" / "sounds");
 }
 
 std::filesystem::path defaultSoundFont() { return BRELMOOR_SOUNDFONT; }
 
-MixerAudio::MixerAudio(MixerSettings settings)
-    : engine_(std::make_unique<MixerEngine>(std::move(settings))) {}
+std::filesystem::path defaultMixerModule() { return besideProgram(BRELMOOR_MIXER_MODULE); }
 
-MixerAudio::~MixerAudio() = default;
-
-std::unique_ptr<SoundPlayer> MixerAudio::makeMusicPlayer() {
-    return std::make_unique<MixerPlayer<MusicState>>(*engine_, MusicState{});
+MixerAudio::MixerAudio(MixerSettings settings, Opening opening)
+    : settings_(std::move(settings)), worker_(opening == Opening::OnRequest) {
+    worker_.post([this] { loadOutput(); });
 }
 
-std::unique_ptr<SoundPlayer> MixerAudio::makeEffectPlayer() {
-    EffectState state;
-    state.channel = effectPlayers_++;
-    return std::make_unique<MixerPlayer<EffectState>>(*engine_, std::move(state));
+// The output closes on the worker, after the calls still queued.
+MixerAudio::~MixerAudio() {
+    worker_.post([this] { output_.reset(); });
 }
 
-void MixerAudio::waitUntilIdle() { engine_->waitUntilIdle(); }
+void MixerAudio::open() { worker_.release(); }
+
+// The module stays loaded once loaded: SDL and FluidSynth keep threads and state of their
+// own, which must not be unmapped under them; the process frees it at its end.
+void MixerAudio::loadOutput() {
+    const std::string& path = settings_.mixerModule.native();
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto openMixer =
+        module ? reinterpret_cast<OpenMixerFunction>(dlsym(module, openMixerName)) : nullptr;
+    if (!openMixer) {
+        const char* why = dlerror();
+        std::fprintf(
+            stderr, "brelmoor: sound: cannot load the sound output %s: %s; playing without sound\n",
+            quoted(path).c_str(), why ? why : "it is not the game's sound output");
+        return;
+    }
+    openMixer(settings_, output_);
+}
+
+std::unique_ptr<SoundPlayer> MixerAudio::makePlayer(bool music) {
+    const int player = players_++;
+    worker_.post([this, player, music] {
+        if (output_) output_->addPlayer(player, music);
+    });
+    return std::make_unique<MixerPlayer>(worker_, output_, player);
+}
+
+std::unique_ptr<SoundPlayer> MixerAudio::makeMusicPlayer() { return makePlayer(true); }
+
+std::unique_ptr<SoundPlayer> MixerAudio::makeEffectPlayer() { return makePlayer(false); }
+
+void MixerAudio::waitUntilIdle() { worker_.waitUntilIdle(); }

@@ -28,12 +28,12 @@ std::string soundFontFault(const std::filesystem::path& path) {
 
 }  // namespace
 
-MixerEngine::MixerEngine(MixerSettings settings) : settings_(std::move(settings)) {
-    post([this] { open(); });
-}
+MixerEngine::MixerEngine(MixerSettings settings) : settings_(std::move(settings)) { open(); }
 
-MixerEngine::~MixerEngine() {
-    post([this] { close(); });
+MixerEngine::~MixerEngine() { close(); }
+
+void brelmoorOpenMixer(const MixerSettings& settings, std::unique_ptr<MixerOutput>& output) {
+    output = std::make_unique<MixerEngine>(settings);
 }
 
 void MixerEngine::open() {
@@ -105,46 +105,77 @@ bool MixerEngine::takesName(const std::string& current, const std::string& fileN
     return fileName != current;
 }
 
-// One volume scale for both players: SDL_mixer's, 0 to 128.
-void MixerEngine::setVolume(MusicState& player, int32_t volume) {
-    player.volume = mixerVolume(volume);
-    if (musicHolder_ == &player) synth_->setGain(double(player.volume) / MIX_MAX_VOLUME);
+void MixerEngine::addPlayer(int player, bool music) {
+    if (music) {
+        music_[player] = {};
+    } else {
+        effects_[player].channel = effectChannels_++;
+    }
 }
 
-void MixerEngine::setFile(MusicState& player, const std::string& fileName) {
+void MixerEngine::removePlayer(int player) {
+    stop(player);
+    music_.erase(player);
+    effects_.erase(player);
+}
+
+void MixerEngine::setVolume(int player, int32_t volume) {
+    if (auto m = music_.find(player); m != music_.end()) setVolume(player, m->second, volume);
+    if (auto e = effects_.find(player); e != effects_.end()) setVolume(e->second, volume);
+}
+
+void MixerEngine::setFile(int player, const std::string& fileName) {
+    if (auto m = music_.find(player); m != music_.end()) setFile(m->second, fileName);
+    if (auto e = effects_.find(player); e != effects_.end()) setFile(e->second, fileName);
+}
+
+void MixerEngine::start(int player) {
+    if (auto m = music_.find(player); m != music_.end()) start(player, m->second);
+    if (auto e = effects_.find(player); e != effects_.end()) start(e->second);
+}
+
+void MixerEngine::stop(int player) {
+    if (musicHolder_ == player) {
+        synth_->stop();
+        musicHolder_ = -1;
+    }
+    if (auto e = effects_.find(player); e != effects_.end()) stop(e->second);
+}
+
+// One volume scale for both players: SDL_mixer's, 0 to 128.
+void MixerEngine::setVolume(int id, Music& player, int32_t volume) {
+    player.volume = mixerVolume(volume);
+    if (musicHolder_ == id) synth_->setGain(double(player.volume) / MIX_MAX_VOLUME);
+}
+
+void MixerEngine::setFile(Music& player, const std::string& fileName) {
     if (!takesName(player.name, fileName)) return;
     player.name = fileName;
     player.file = bank_ ? bank_->music(fileName) : nullptr;
 }
 
-void MixerEngine::start(MusicState& player) {
+void MixerEngine::start(int id, Music& player) {
     if (!player.file || !synth_) {
-        stop(player);
+        stop(id);
         return;
     }
     synth_->setGain(double(player.volume) / MIX_MAX_VOLUME);
     synth_->play(*player.file);
-    musicHolder_ = &player;
+    musicHolder_ = id;
 }
 
-void MixerEngine::stop(MusicState& player) {
-    if (musicHolder_ != &player) return;
-    synth_->stop();
-    musicHolder_ = nullptr;
-}
-
-bool MixerEngine::haveChannel(const EffectState& player) {
+bool MixerEngine::haveChannel(const Effect& player) {
     if (!bank_) return false;
     if (Mix_AllocateChannels(-1) <= player.channel) Mix_AllocateChannels(player.channel + 1);
     return true;
 }
 
-void MixerEngine::setVolume(EffectState& player, int32_t volume) {
+void MixerEngine::setVolume(Effect& player, int32_t volume) {
     player.volume = mixerVolume(volume);
     if (haveChannel(player)) Mix_Volume(player.channel, player.volume);
 }
 
-void MixerEngine::setFile(EffectState& player, const std::string& fileName) {
+void MixerEngine::setFile(Effect& player, const std::string& fileName) {
     if (!takesName(player.name, fileName)) return;
     player.name = fileName;
     player.file = bank_ ? bank_->chunk(fileName) : nullptr;
@@ -152,7 +183,7 @@ void MixerEngine::setFile(EffectState& player, const std::string& fileName) {
 
 // Playing on the player's own channel first halts what that channel played, so the
 // sound starts again from its beginning.
-void MixerEngine::start(EffectState& player) {
+void MixerEngine::start(Effect& player) {
     if (!haveChannel(player)) return;
     if (!player.file) {
         Mix_HaltChannel(player.channel);
@@ -165,6 +196,6 @@ void MixerEngine::start(EffectState& player) {
     }
 }
 
-void MixerEngine::stop(EffectState& player) {
+void MixerEngine::stop(Effect& player) {
     if (haveChannel(player)) Mix_HaltChannel(player.channel);
 }

@@ -2,62 +2,59 @@
 #pragma once
 
 #include "sound/MidiSynth.h"
-#include "sound/MixerAudio.h"
+#include "sound/MixerOutput.h"
 #include "sound/SoundBank.h"
-#include "sound/SoundWorker.h"
 #include "sound/Warnings.h"
 
 #include <SDL_mixer.h>
 
 #include <cstdint>
-#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-// What the worker thread knows of one music player.
-struct MusicState {
-    std::string name;
-    const std::vector<uint8_t>* file = nullptr;
-    int volume = MIX_MAX_VOLUME;
-};
-
-// What the worker thread knows of one effect player.
-struct EffectState {
-    int channel = 0;
-    std::string name;
-    Mix_Chunk* file = nullptr;
-    int volume = MIX_MAX_VOLUME;
-};
-
-// The SDL_mixer side of MixerAudio. Its constructor and post() may be called from any
-// thread; the player operations run on the worker thread only, through post().
-class MixerEngine {
+// The output on SDL_mixer, with the music synthesized by FluidSynth on the mixer's music
+// hook. Its constructor opens the device and its destructor closes it.
+class MixerEngine final : public MixerOutput {
 public:
     explicit MixerEngine(MixerSettings settings);
-    // Carries out what the players asked for, then closes the output.
-    ~MixerEngine();
+    ~MixerEngine() override;
 
-    void post(std::function<void()> task) { worker_.post(std::move(task)); }
-    void waitUntilIdle() { worker_.waitUntilIdle(); }
-
-    void setVolume(MusicState& player, int32_t volume);
-    void setFile(MusicState& player, const std::string& fileName);
-    void start(MusicState& player);
-    void stop(MusicState& player);
-
-    void setVolume(EffectState& player, int32_t volume);
-    void setFile(EffectState& player, const std::string& fileName);
-    void start(EffectState& player);
-    void stop(EffectState& player);
+    void addPlayer(int player, bool music) override;
+    void removePlayer(int player) override;
+    void setVolume(int player, int32_t volume) override;
+    void setFile(int player, const std::string& fileName) override;
+    void start(int player) override;
+    void stop(int player) override;
 
 private:
+    struct Music {
+        std::string name;
+        const std::vector<uint8_t>* file = nullptr;
+        int volume = MIX_MAX_VOLUME;
+    };
+    struct Effect {
+        int channel = 0;
+        std::string name;
+        Mix_Chunk* file = nullptr;
+        int volume = MIX_MAX_VOLUME;
+    };
+
     void open();
     void openMidi();
     void close();
     // Whether the player takes this name as its new file; a refused name is warned about.
     bool takesName(const std::string& current, const std::string& fileName);
-    bool haveChannel(const EffectState& player);
+    bool haveChannel(const Effect& player);
+
+    void setVolume(int id, Music& player, int32_t volume);
+    void setFile(Music& player, const std::string& fileName);
+    void start(int id, Music& player);
+    void setVolume(Effect& player, int32_t volume);
+    void setFile(Effect& player, const std::string& fileName);
+    void start(Effect& player);
+    void stop(Effect& player);
 
     MixerSettings settings_;
     Warnings warnings_;
@@ -65,8 +62,9 @@ private:
     std::unique_ptr<SoundBank> bank_;
     // Exists while the output is open and the SoundFont is loaded.
     std::unique_ptr<MidiSynth> synth_;
+    std::map<int, Music> music_;
+    std::map<int, Effect> effects_;
+    int effectChannels_ = 0;
     // There is one synthesizer: the music player that started it last holds it.
-    const MusicState* musicHolder_ = nullptr;
-    // Last, so the thread ends before anything it uses goes.
-    SoundWorker worker_;
+    int musicHolder_ = -1;
 };

@@ -11,14 +11,18 @@
 // Posting only queues, so the caller never waits for the work itself.
 class SoundWorker {
 public:
-    SoundWorker();
-    // Carries out the tasks still queued, then ends the thread.
+    // A held worker only queues its tasks until release().
+    explicit SoundWorker(bool held = false);
+    // Carries out the tasks still queued, then ends the thread; a worker that is still
+    // held carries out nothing.
     ~SoundWorker();
     SoundWorker(const SoundWorker&) = delete;
     SoundWorker& operator=(const SoundWorker&) = delete;
 
     void post(std::function<void()> task);
-    // Blocks until every task posted before this call has been carried out.
+    void release();
+    // Blocks until every task posted before this call has been carried out; a held
+    // worker must be released first.
     void waitUntilIdle();
 
 private:
@@ -28,6 +32,7 @@ private:
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<std::function<void()>> tasks_;
+    bool held_ = false;
     bool busy_ = false;
     bool stopping_ = false;
     std::thread thread_;

@@ -81,6 +81,12 @@ const Fault faults[] = {
          settings.soundFont = f.sounds / "pirate.mid";
          return "cannot open the SoundFont " + quoted(settings.soundFont) + ": not a SoundFont";
      }},
+    {"NoSoundModule", true,
+     [](const SoundTest::Folders& f, MixerSettings& settings) {
+         writeFile(f.sounds / "pirate.mid", tune);
+         settings.mixerModule = f.root / "none.so";
+         return "cannot load the sound output " + quoted(settings.mixerModule) + ": ";
+     }},
     {"NoAudioDriver", true,
      [](const SoundTest::Folders& f, MixerSettings&) {
          writeFile(f.sounds / "pirate.mid", tune);

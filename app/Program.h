@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "sound/MixerAudio.h"
+#include "ui/Form1.h"
+
+#include <memory>
+
+// What the game's main makes once the application object exists, in its order: the
+// application's names, the fonts' loading, the sound and the main window, shown. The
+// game bench starts the game through it too, so it measures the same start.
+class Program {
+public:
+    // Settings the window system reads when the application object is made.
+    static void setUpWindowSystem();
+
+    Program();
+
+    Form1& window() { return *form_; }
+
+private:
+    // The audio outlives the players it makes, which the window owns.
+    std::unique_ptr<MixerAudio> audio_;
+    std::unique_ptr<Form1> form_;
+};
