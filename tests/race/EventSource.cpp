@@ -2,6 +2,7 @@
 #include "EventSource.h"
 
 #include "race/KeyCodes.h"
+#include "support/Steering.h"
 
 #include <array>
 
@@ -24,19 +25,6 @@ constexpr std::array<MoodRates, 3> moodRates{{
 constexpr double restartChance = 1.0 / 400;
 
 constexpr std::array<int16_t, 4> legKeys{KeyCode::Down, KeyCode::Right, KeyCode::Up, KeyCode::Left};
-
-int16_t speedTowards(const RaceState& s, int16_t key) {
-    switch (key) {
-        case KeyCode::Down:
-            return s.downSpeed;
-        case KeyCode::Right:
-            return s.rightSpeed;
-        case KeyCode::Up:
-            return s.upSpeed;
-        default:
-            return s.leftSpeed;
-    }
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "race/KeyCodes.h"
 #include "race/Race.h"
 #include "support/RecordingPlayer.h"
+#include "support/Steering.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ public:
         }
         if (legDone(s)) leg = (leg + 1) % 4;
         const int16_t key = legKeys[leg];
-        if (speedOf(s, key) < cruise || othersMoving(s, key)) return key;
+        if (speedTowards(s, key) < cruise || othersMoving(s, key)) return key;
         return std::nullopt;
     }
 
@@ -49,20 +50,8 @@ private:
                 return s.shipLeft <= cruise;
         }
     }
-    static int16_t speedOf(const RaceState& s, int16_t key) {
-        switch (key) {
-            case KeyCode::Down:
-                return s.downSpeed;
-            case KeyCode::Right:
-                return s.rightSpeed;
-            case KeyCode::Up:
-                return s.upSpeed;
-            default:
-                return s.leftSpeed;
-        }
-    }
     static bool othersMoving(const RaceState& s, int16_t key) {
-        return s.downSpeed + s.rightSpeed + s.upSpeed + s.leftSpeed > speedOf(s, key);
+        return s.downSpeed + s.rightSpeed + s.upSpeed + s.leftSpeed > speedTowards(s, key);
     }
 
     int leg = 0;
