@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The bare references of the game bench, linked with Qt Widgets alone:
+// The bare references of the game bench, linked with Qt Widgets and the game's constants alone:
 //   bare_reference --window SINCE_NS   a window of the game's size that paints once
 //   bare_reference --texts SINCE_NS    the same with the main window's texts on labels and
 //                                      buttons, in its fonts: what Qt's first text costs
-//   bare_reference --timer MS          a 12 ms precise QTimer for MS milliseconds
+//   bare_reference --timer MS          a precise QTimer at the movement tick for MS milliseconds
 //   bare_reference --animate MS        that timer moving a circle of the ship's size in a
 //                                      window of the game's size, repainting as the game does
 // Each prints "@name value" lines and exits.
 #include "FrameWatch.h"
 #include "Measures.h"
+#include "race/CounterTexts.h"
+#include "race/RaceState.h"
+#include "race/RaceWindow.h"
+#include "ui/Form1.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,24 +34,26 @@ using namespace bench;
 // The main window's texts where it shows them, in pixels, with their font sizes.
 void addTexts(QWidget& window) {
     struct Text {
-        const char* text;
+        std::string text;
         QRect box;
         int pixels;
         bool button;
     };
-    static constexpr Text texts[] = {
+    const CounterTexts counters = countersOf(RaceState{});
+    const Text texts[] = {
         {"Start New      F2", {38, 88, 149, 73}, 32, false},
-        {"Time: 600", {202, 2, 73, 15}, 11, false},
-        {"Laps: 0 0/4", {204, 20, 73, 15}, 11, false},
-        {"Ars: 0 (0)", {204, 38, 61, 15}, 11, false},
+        {counters.time, {202, 2, 73, 15}, 11, false},
+        {counters.laps, {204, 20, 73, 15}, 11, false},
+        {counters.ars, {204, 38, 61, 15}, 11, false},
         {"Exit", {204, 216, 69, 27}, 11, true},
         {"New (F2)", {204, 130, 69, 27}, 11, true},
         {"How to Play", {204, 160, 69, 27}, 11, true},
         {"About", {204, 188, 69, 27}, 11, true},
     };
     for (const Text& t : texts) {
-        QWidget* widget = t.button ? static_cast<QWidget*>(new QPushButton(t.text, &window))
-                                   : new QLabel(t.text, &window);
+        const QString text = QString::fromStdString(t.text);
+        QWidget* widget = t.button ? static_cast<QWidget*>(new QPushButton(text, &window))
+                                   : new QLabel(text, &window);
         QFont font({"MS Sans Serif", "Liberation Sans"});
         font.setPixelSize(t.pixels);
         widget->setFont(font);
@@ -59,7 +66,7 @@ int window(int argc, char* argv[], int64_t since, bool withTexts) {
     QApplication app(argc, argv);
     QWidget window;
     window.setAutoFillBackground(true);
-    window.resize(273, 243);
+    window.resize(Form1::clientSize);
     if (withTexts) addTexts(window);
     FrameWatch frames(window, {}, [since](int64_t done) {
         report("firstFrameMs", ms(done - since));
@@ -79,7 +86,7 @@ class Circle : public QWidget {
 public:
     Circle() {
         setAutoFillBackground(true);
-        resize(273, 243);
+        resize(Form1::clientSize);
     }
     void step() {
         const QRect old = dirty();
@@ -110,7 +117,7 @@ int timer(int argc, char* argv[], int durationMs, bool animate) {
     }
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(12);
+    tick.setInterval(movementTickMs);
     std::vector<double> intervals;
     int64_t last = 0;
     QObject::connect(&tick, &QTimer::timeout, [&] {

@@ -2,7 +2,6 @@
 #include "Children.h"
 
 #include <QDeadlineTimer>
-#include <QThread>
 
 #include <cmath>
 #include <cstdio>
@@ -27,45 +26,6 @@ std::map<std::string, double> Figures::startingWith(const std::string& prefix) c
         if (name.rfind(prefix, 0) == 0) found[name.substr(prefix.size())] = value;
     }
     return found;
-}
-
-BenchDisplay::~BenchDisplay() {
-    for (QProcess* p : {openbox_.get(), xvfb_.get()}) {
-        if (!p) continue;
-        p->terminate();
-        if (!p->waitForFinished(3000)) p->kill();
-        p->waitForFinished(1000);
-    }
-}
-
-std::optional<QString> BenchDisplay::open() {
-    const QString named = qEnvironmentVariable("DISPLAY");
-    if (!named.isEmpty()) return named;
-    // Xvfb writes the number of the display it chose to its stdout.
-    xvfb_ = std::make_unique<QProcess>();
-    xvfb_->setProcessChannelMode(QProcess::SeparateChannels);
-    xvfb_->setStandardErrorFile(QProcess::nullDevice());
-    xvfb_->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    QByteArray number;
-    if (!waitForLine(*xvfb_, number, "", 10000) || number.trimmed().isEmpty()) {
-        std::fprintf(stderr, "game_bench: cannot start Xvfb (is the package xvfb installed?)\n");
-        return std::nullopt;
-    }
-    const QString display = ":" + QString::fromLatin1(number.trimmed());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", display);
-    openbox_ = std::make_unique<QProcess>();
-    openbox_->setProcessEnvironment(environment);
-    openbox_->setStandardOutputFile(QProcess::nullDevice());
-    openbox_->setStandardErrorFile(QProcess::nullDevice());
-    openbox_->start("openbox", {});
-    if (!openbox_->waitForStarted(5000)) {
-        std::fprintf(stderr, "game_bench: cannot start openbox (is the package installed?)\n");
-        return std::nullopt;
-    }
-    // As the window tests do: the window manager is up well before the first window.
-    QThread::msleep(500);
-    return display;
 }
 
 std::unique_ptr<QProcess> startChild(const QString& program, const QStringList& arguments,

@@ -8,7 +8,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 
 // The "@name value" lines a child printed.
@@ -22,20 +21,6 @@ public:
 
 private:
     std::map<std::string, double> values_;
-};
-
-// An X display for the bench's windows: the one named by DISPLAY, or else an Xvfb with
-// openbox of its own, which goes when this does.
-class BenchDisplay {
-public:
-    ~BenchDisplay();
-    // The display's name, or nothing after one line on stderr.
-    std::optional<QString> open();
-    bool own() const { return xvfb_ != nullptr; }
-
-private:
-    std::unique_ptr<QProcess> xvfb_;
-    std::unique_ptr<QProcess> openbox_;
 };
 
 // Runs a program to its end with its stderr passed on, and reads its figures; a child

@@ -3,8 +3,8 @@
 
 #include "GameWatch.h"
 #include "Measures.h"
-#include "race/CourseLayout.h"
 #include "ui/Form1.h"
+#include "ui/VirtualKeys.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -17,22 +17,15 @@ namespace {
 
 // A player's key repeat is about 30 a second.
 constexpr int stepMs = 33;
-constexpr int16_t cruisingSpeed = 40;
 // The sound device has opened well before the first game.
 constexpr double waitingMs = 1000, firstGameMs = 3000, pauseMs = 600;
 constexpr double racingBeforeHelpMs = 50'000, helpOpenMs = 3000;
 
-int16_t speedOf(const RaceState& s, int key) {
-    switch (key) {
-        case Qt::Key_Down:
-            return s.downSpeed;
-        case Qt::Key_Right:
-            return s.rightSpeed;
-        case Qt::Key_Up:
-            return s.upSpeed;
-        default:
-            return s.leftSpeed;
-    }
+// The Qt key a player presses for one of the pilot's virtual-key codes.
+Qt::Key qtKeyOf(int16_t virtualKey) {
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down})
+        if (virtualKeyCode(key) == virtualKey) return key;
+    return Qt::Key_unknown;
 }
 
 }  // namespace
@@ -63,8 +56,7 @@ void ScriptedPlayer::press(int key) {
 void ScriptedPlayer::startOrStop(const char* mark) {
     watch_.mark(mark);
     press(Qt::Key_F2);
-    leg_ = Leg::Down;
-    spokenQuarter_ = form_.raceState().quarter;
+    pilot_.restart(form_.raceState());
 }
 
 void ScriptedPlayer::step() {
@@ -108,33 +100,8 @@ void ScriptedPlayer::step() {
     }
 }
 
-// Along the walls: down the left side, right along the bottom, up the right side and left
-// along the top, which passes the four lines in their order. A wall stops the ship, and
-// the next leg turns it; each press of the new direction brakes the old one.
 void ScriptedPlayer::steer() {
     const RaceState& s = form_.raceState();
     if (!s.running) return;
-    if (s.quarter != spokenQuarter_) {
-        spokenQuarter_ = s.quarter;
-        return press(Qt::Key_Space);
-    }
-    using namespace CourseLayout;
-    switch (leg_) {
-        case Leg::Down:
-            if (s.shipTop + shipHeight >= bottomWallY) leg_ = Leg::Right;
-            break;
-        case Leg::Right:
-            if (s.shipLeft + shipWidth >= rightWallX) leg_ = Leg::Up;
-            break;
-        case Leg::Up:
-            if (s.shipTop <= 80) leg_ = Leg::Left;
-            break;
-        case Leg::Left:
-            if (s.shipLeft <= 80) leg_ = Leg::Down;
-            break;
-    }
-    static constexpr int keys[] = {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left};
-    const int key = keys[int(leg_)];
-    const int others = s.downSpeed + s.rightSpeed + s.upSpeed + s.leftSpeed - speedOf(s, key);
-    if (speedOf(s, key) < cruisingSpeed || others > 0) press(key);
+    if (const auto key = pilot_.nextKey(s)) press(qtKeyOf(*key));
 }

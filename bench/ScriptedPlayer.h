@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "support/WallPilot.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -22,7 +24,6 @@ public:
 
 private:
     enum class Phase { Waiting, FirstGame, Pause, SecondGame, HowToPlay, ToTimeOut, Result };
-    enum class Leg { Down, Right, Up, Left };
 
     void step();
     void steer();
@@ -36,6 +37,5 @@ private:
     QTimer steps_;
     Phase phase_ = Phase::Waiting;
     int64_t phaseStart_ = 0;
-    Leg leg_ = Leg::Down;
-    int spokenQuarter_ = 0;
+    WallPilot pilot_{40};
 };

@@ -4,11 +4,13 @@
 //   game_bench                       runs everything and prints the table
 //   game_bench --first-frame NS      one start-up of the game (run by the bench)
 //   game_bench --play                the scripted session (run by the bench)
-// Without DISPLAY it starts an Xvfb with openbox of its own; the sound goes to SDL's
-// dummy driver unless SDL_AUDIODRIVER names another.
+// Without DISPLAY it runs itself again in an X session of its own (tools/x-display.sh);
+// the sound goes to SDL's dummy driver unless SDL_AUDIODRIVER names another.
 #include "Children.h"
 #include "GameProcesses.h"
 #include "Measures.h"
+#include "race/RaceState.h"
+#include "race/RaceWindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,17 +22,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
 using bench::spreadOf;
 
 constexpr int startUpRuns = 10;
-// 601 clock ticks of 100 ms, at one movement tick every 12 ms.
-constexpr double idealTicks = 601.0 * 100.0 / 12.0;
-constexpr int gameMs = 60'100;
+// A whole game lasts one clock tick past its time, which the last movement tick sees.
+constexpr int gameMs = (timeAtStart + 1) * clockTickMs;
+constexpr double idealTicks = double(gameMs) / movementTickMs;
+// Set by the bench for itself when it runs in an X session of its own.
+constexpr const char* ownDisplayVariable = "GAME_BENCH_OWN_DISPLAY";
 
 QProcessEnvironment childEnvironment(const QString& display, const QString& runtimeDir) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -152,15 +159,14 @@ int runBench(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
     const QString bare = QDir(QCoreApplication::applicationDirPath()).filePath("bare_reference");
-    BenchDisplay display;
-    const auto name = display.open();
-    if (!name) return 1;
+    const QString display = qEnvironmentVariable("DISPLAY");
     QTemporaryDir runtimeDir;
-    const QProcessEnvironment environment = childEnvironment(*name, runtimeDir.path());
-    std::printf("game_bench: %d cores, load average %.2f, display %s (%s), SDL_AUDIODRIVER=%s\n",
-                QThread::idealThreadCount(), loadAverage(), qPrintable(*name),
-                display.own() ? "own Xvfb + openbox" : "from DISPLAY",
-                qPrintable(environment.value("SDL_AUDIODRIVER")));
+    const QProcessEnvironment environment = childEnvironment(display, runtimeDir.path());
+    std::printf(
+        "game_bench: %d cores, load average %.2f, display %s (%s), SDL_AUDIODRIVER=%s\n",
+        QThread::idealThreadCount(), loadAverage(), qPrintable(display),
+        qEnvironmentVariableIsSet(ownDisplayVariable) ? "own Xvfb + openbox" : "from DISPLAY",
+        qPrintable(environment.value("SDL_AUDIODRIVER")));
 
     std::printf("start-ups: %d each of the game, the bare window and the one with texts...\n",
                 startUpRuns + 1);
@@ -190,12 +196,22 @@ int runBench(int argc, char* argv[]) {
     return 0;
 }
 
+// The same bench in tools/x-display.sh's X session, which ends with it.
+int runInOwnXSession() {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    setenv(ownDisplayVariable, "1", 1);
+    execl(BRELMOOR_X_SESSION, BRELMOOR_X_SESSION, self.c_str(), nullptr);
+    std::fprintf(stderr, "game_bench: cannot run %s: %s\n", BRELMOOR_X_SESSION, strerror(errno));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     if (argc == 3 && std::strcmp(argv[1], "--first-frame") == 0)
         return firstFrameProbe(argc, argv, std::atoll(argv[2]));
     if (argc == 2 && std::strcmp(argv[1], "--play") == 0) return playSession(argc, argv);
+    if (argc == 1 && qEnvironmentVariableIsEmpty("DISPLAY")) return runInOwnXSession();
     if (argc == 1) return runBench(argc, argv);
     std::fprintf(stderr, "usage: game_bench [--first-frame SINCE_NS | --play]\n");
     return 2;

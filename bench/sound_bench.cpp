@@ -3,9 +3,9 @@
 // started sound reaches the mixer, what the SoundFont costs, and the memory with music.
 //   sound_bench [--soundfont FILE]
 #include "sound/MixerAudio.h"
+#include "support/PeakMemory.h"
 
 #include <SDL_mixer.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,12 +35,6 @@ double residentMiB() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
-
-double peakResidentMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024;
 }
 
 void printFigures(const char* what, std::vector<double> ms) {
@@ -224,7 +218,8 @@ int main(int argc, char** argv) {
 
     music->StartPlayback();
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    std::printf("peak resident memory with the music playing: %.1f MiB\n", peakResidentMiB());
+    std::printf("peak resident memory with the music playing: %.1f MiB\n",
+                double(peakResidentKiB()) / 1024);
 
     // For comparison, SDL_mixer's own MIDI music: each load is a synthesizer of its own.
     Mix_SetSoundFonts(settings.soundFont.c_str());

@@ -6,6 +6,7 @@
 #include "race/KeyCodes.h"
 #include "race/Movement.h"
 #include "race/RaceWindow.h"
+#include "race/SoundFiles.h"
 #include "sound/SoundPlayer.h"
 
 namespace {
@@ -32,10 +33,10 @@ Race::Race(RaceWindow& window, SoundPlayer& music, SoundPlayer& effect, RaceStat
 // at 0 with the record.
 void Race::Load() {
     music_.SetVolume(-200);
-    music_.SetFile("sailor.mid");
+    music_.SetFile(SoundFile::gameMusic);
     effect_.SetVolume(-400);
-    effect_.SetFile("Arg.wav");
-    state_.timeLeft = 600;
+    effect_.SetFile(SoundFile::cry);
+    state_.timeLeft = timeAtStart;
     state_.laps = 0;
     state_.arrCount = 0;
     state_.quarter = 0;
@@ -46,7 +47,7 @@ void Race::Load() {
 void Race::ToggleGame() {
     // How to Play may have switched the music, so the game music is set again
     // on every call.
-    music_.SetFile("sailor.mid");
+    music_.SetFile(SoundFile::gameMusic);
     if (state_.running) {
         window_.setMovementTickEnabled(false);
         state_.running = false;
@@ -67,7 +68,7 @@ void Race::ToggleGame() {
         window_.setNewButtonCaption("New (F2)");
         window_.setShipVisible(true);
         window_.focusPanel();
-        state_.timeLeft = 600;
+        state_.timeLeft = timeAtStart;
         state_.laps = 0;
         state_.arrCount = 0;
         state_.quarter = 0;
@@ -94,7 +95,7 @@ void Race::CheckTimeOut() {
 // The clock only counts; the time-out is seen by the next movement tick.
 void Race::ClockTick() {
     --state_.timeLeft;
-    window_.showCounters({TimeText(state_), LapsText(state_), ArsText(state_)});
+    window_.showCounters(countersOf(state_));
 }
 
 void Race::HandleKey(int16_t keyCode) {

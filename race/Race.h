@@ -19,9 +19,9 @@ public:
     // The rules' share of the main window's Load: volumes, files and counters.
     void Load();
     void ToggleGame();
-    // Timer2, every 12 ms: move, then the time-out, then the checkpoints.
+    // Timer2, every movement tick: move, then the time-out, then the checkpoints.
     void GameTick();
-    // Timer1, every 100 ms: count down and rewrite the three counters.
+    // Timer1, every clock tick: count down and rewrite the three counters.
     void ClockTick();
     // A virtual-key code from the side panel; every code is valid.
     void HandleKey(int16_t keyCode);

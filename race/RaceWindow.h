@@ -3,22 +3,19 @@
 
 #include <string>
 
-// The counter labels of the side panel, as the clock writes them.
-struct CounterTexts {
-    std::string time;  // Label1
-    std::string laps;  // Label2
-    std::string ars;   // Label4
+struct CounterTexts;
 
-    bool operator==(const CounterTexts&) const = default;
-};
+// The periods of the two timers the rules run on.
+inline constexpr int movementTickMs = 12;  // Timer2
+inline constexpr int clockTickMs = 100;    // Timer1
 
 // What the rules ask of the main window, and nothing more.
 class RaceWindow {
 public:
     virtual ~RaceWindow() = default;
 
-    virtual void setMovementTickEnabled(bool enabled) = 0;             // Timer2, 12 ms
-    virtual void setClockTickEnabled(bool enabled) = 0;                // Timer1, 100 ms
+    virtual void setMovementTickEnabled(bool enabled) = 0;             // Timer2
+    virtual void setClockTickEnabled(bool enabled) = 0;                // Timer1
     virtual void setBannerVisible(bool visible) = 0;                   // Label3
     virtual void setNewButtonCaption(const std::string& caption) = 0;  // Command3
     virtual void setShipVisible(bool visible) = 0;                     // Shape2

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/Form1.h"
 
+#include "race/CounterTexts.h"
 #include "race/CourseLayout.h"
+#include "race/SoundFiles.h"
 #include "sound/SoundPlayer.h"
 #include "ui/CoursePainter.h"
 #include "ui/Fonts.h"
@@ -22,8 +24,6 @@
 
 namespace {
 
-constexpr QSize clientSize = twipsRect(0, 0, 4095, 3645).size();
-
 // Every control is named as in the design, which tests and screen readers see.
 QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry) {
     auto* button = new QPushButton(caption, parent);
@@ -34,8 +34,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, 
     return button;
 }
 
-QLabel* makeCounter(QWidget* parent, const char* name, const char* text, QRect geometry) {
-    auto* label = new QLabel(text, parent);
+QLabel* makeCounter(QWidget* parent, const char* name, QRect geometry) {
+    auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setGeometry(geometry);
     label->setFont(designFont(8));
@@ -112,9 +112,10 @@ Form1::Form1(std::unique_ptr<SoundPlayer> music, std::unique_ptr<SoundPlayer> ef
     Picture1 = new SidePanel(this);
     Picture1->setObjectName("Picture1");
     Picture1->setGeometry(twipsRect(3030, 0, 1125, 3675));
-    Label2 = makeCounter(Picture1, "Label2", "Laps: 0 0/4", twipsRect(30, 300, 1095, 225));
-    Label1 = makeCounter(Picture1, "Label1", "Time: 600", twipsRect(0, 30, 1095, 225));
-    Label4 = makeCounter(Picture1, "Label4", "Ars: 0 (0)", twipsRect(30, 570, 915, 225));
+    Label2 = makeCounter(Picture1, "Label2", twipsRect(30, 300, 1095, 225));
+    Label1 = makeCounter(Picture1, "Label1", twipsRect(0, 30, 1095, 225));
+    Label4 = makeCounter(Picture1, "Label4", twipsRect(30, 570, 915, 225));
+    showCounters(countersOf(race.state()));
     Command1 = makeButton(Picture1, "Command1", "Exit", twipsRect(30, 3240, 1035, 405));
 
     Command2 = makeButton(this, "Command2", "About", twipsRect(3060, 2820, 1035, 405));
@@ -126,8 +127,8 @@ Form1::Form1(std::unique_ptr<SoundPlayer> music, std::unique_ptr<SoundPlayer> ef
     setTabOrder(Command2, Command3);
     setTabOrder(Command3, Command4);
 
-    Timer2 = makeTimer(this, "Timer2", 12);
-    Timer1 = makeTimer(this, "Timer1", 100);
+    Timer2 = makeTimer(this, "Timer2", movementTickMs);
+    Timer1 = makeTimer(this, "Timer1", clockTickMs);
 
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -165,13 +166,30 @@ void Form1::Command2_Click() {
 void Form1::Command3_Click() { race.ToggleGame(); }
 
 void Form1::Command4_Click() {
-    if (!form3) form3 = new Form3(*MediaPlayer1, Picture1, this);
+    if (!form3) {
+        form3 = new Form3(this);
+        connect(form3, &Form3::ok, this, &Form1::Form3_OK);
+        connect(form3, &Form3::closed, this, &Form1::Form3_Unload);
+    }
     form3->show();
     form3->raise();
     form3->activateWindow();
-    MediaPlayer1->SetFile("pirate.mid");
+    MediaPlayer1->SetFile(SoundFile::howToPlayMusic);
     MediaPlayer1->StartPlayback();
 }
+
+// OK keeps the How to Play music in the player; only the close box puts the game music back.
+void Form1::Form3_OK() {
+    MediaPlayer1->StopPlayback();
+    Picture1->takeFocus();
+}
+
+void Form1::Form3_Unload() {
+    MediaPlayer1->StopPlayback();
+    MediaPlayer1->SetFile(SoundFile::gameMusic);
+}
+
+void Form1::Form4_OK() { Picture1->takeFocus(); }
 
 void Form1::Picture1_KeyDown(QKeyEvent* event) { race.HandleKey(virtualKeyCode(event->key())); }
 
@@ -201,7 +219,10 @@ void Form1::setShipVisible(bool visible) {
 void Form1::focusPanel() { Picture1->takeFocus(); }
 
 void Form1::showHighScores() {
-    if (!form4) form4 = new Form4(race.state(), Picture1, this);
+    if (!form4) {
+        form4 = new Form4(race.state(), this);
+        connect(form4, &Form4::ok, this, &Form1::Form4_OK);
+    }
     form4->showResult();
 }
 

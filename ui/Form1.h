@@ -3,6 +3,7 @@
 
 #include "race/Race.h"
 #include "race/RaceWindow.h"
+#include "ui/Twips.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,6 +24,9 @@ class SoundPlayer;
 class Form1 : public QWidget, public RaceWindow {
     Q_OBJECT
 public:
+    // The designed client area, 273 by 243 pixels; the frame is the platform's.
+    static constexpr QSize clientSize = twipsRect(0, 0, 4095, 3645).size();
+
     Form1(std::unique_ptr<SoundPlayer> music, std::unique_ptr<SoundPlayer> effect);
     ~Form1() override;
 
@@ -50,6 +54,9 @@ private:
     void Command2_Click();
     void Command3_Click();
     void Command4_Click();
+    void Form3_OK();
+    void Form3_Unload();
+    void Form4_OK();
     void Picture1_KeyDown(QKeyEvent* event);
     void Timer1_Timer();
     void Timer2_Timer();

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ui/Form3.h"
 
-#include "sound/SoundPlayer.h"
-#include "ui/SidePanel.h"
 #include "ui/ToolWindow.h"
 #include "ui/Twips.h"
 
@@ -18,8 +16,7 @@ const char* const helpText =
 
 }  // namespace
 
-Form3::Form3(SoundPlayer& music, SidePanel* panel, QWidget* owner)
-    : QWidget(owner), MediaPlayer1(music), Picture1(panel) {
+Form3::Form3(QWidget* owner) : QWidget(owner) {
     makeToolWindow(this, "How to Play", twipsRect(0, 0, 4095, 1665).size());
     addGreyPanel(this, twipsRect(90, 60, 3885, 1245));
     addLabel(this, "Label1", helpText, twipsRect(240, 150, 3615, 1065));
@@ -27,19 +24,12 @@ Form3::Form3(SoundPlayer& music, SidePanel* panel, QWidget* owner)
     connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
 }
 
-// OK keeps "pirate.mid" in the player; only the close box puts the game music back.
 void Form3::Command1_Click() {
     hide();
-    MediaPlayer1.StopPlayback();
-    Picture1->takeFocus();
-}
-
-void Form3::Form_Unload() {
-    MediaPlayer1.StopPlayback();
-    MediaPlayer1.SetFile("sailor.mid");
+    emit ok();
 }
 
 void Form3::closeEvent(QCloseEvent* event) {
-    Form_Unload();
+    emit closed();
     event->accept();
 }

@@ -4,24 +4,23 @@
 #include <QWidget>
 
 class QPushButton;
-class SidePanel;
-class SoundPlayer;
 
-// How to Play: the rules, with the pirate music playing while it is open.
+// How to Play: the rules. It only reports OK and its close box; the main window
+// plays the music that goes with it.
 class Form3 : public QWidget {
     Q_OBJECT
 public:
-    // The music player is the game's own; the panel gets the focus back on OK.
-    Form3(SoundPlayer& music, SidePanel* panel, QWidget* owner);
+    explicit Form3(QWidget* owner);
+
+signals:
+    void ok();      // after it has hidden itself
+    void closed();  // as its close box destroys it
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void Command1_Click();
-    void Form_Unload();
 
-    SoundPlayer& MediaPlayer1;
-    SidePanel* Picture1;
     QPushButton* Command1 = nullptr;
 };

@@ -3,7 +3,6 @@
 
 #include "race/CounterTexts.h"
 #include "ui/ResultOrder.h"
-#include "ui/SidePanel.h"
 #include "ui/ToolWindow.h"
 #include "ui/Twips.h"
 
@@ -15,8 +14,7 @@
 
 #include <limits>
 
-Form4::Form4(const RaceState& raceState, SidePanel* panel, QWidget* owner)
-    : QWidget(owner), state(raceState), Picture1(panel) {
+Form4::Form4(const RaceState& raceState, QWidget* owner) : QWidget(owner), state(raceState) {
     makeToolWindow(this, "Brelmoor High Score list.", twipsRect(0, 0, 4155, 1440).size());
     Label2 = addLabel(this, "Label2", "This Sessions High Scores:", twipsRect(30, 0, 2385, 195));
     List2 = new QListWidget(this);
@@ -64,5 +62,5 @@ void Form4::addLine(const QString& line) {
 
 void Form4::Command1_Click() {
     hide();
-    Picture1->takeFocus();
+    emit ok();
 }

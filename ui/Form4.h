@@ -7,19 +7,21 @@ struct RaceState;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class SidePanel;
 
 // The session's high scores: one line for every game that ended since the
 // window was made. Its list goes with it when its close box destroys it.
 class Form4 : public QWidget {
     Q_OBJECT
 public:
-    // Reads the game's one RaceState; the panel gets the focus back on OK.
-    Form4(const RaceState& state, SidePanel* panel, QWidget* owner);
+    // Reads the game's one RaceState.
+    Form4(const RaceState& state, QWidget* owner);
 
     // At a time-out: asks for the name first, adds the result line, then shows
     // the window or brings it to the front.
     void showResult();
+
+signals:
+    void ok();  // after it has hidden itself
 
 private:
     void Command1_Click();
@@ -27,7 +29,6 @@ private:
     void addLine(const QString& line);
 
     const RaceState& state;
-    SidePanel* Picture1;
     QLabel* Label2 = nullptr;
     QListWidget* List2 = nullptr;
     QPushButton* Command1 = nullptr;

@@ -2,7 +2,7 @@
 #include "EventSource.h"
 
 #include "race/KeyCodes.h"
-#include "support/Steering.h"
+#include "support/WallPilot.h"
 
 #include <array>
 
@@ -24,8 +24,6 @@ constexpr std::array<MoodRates, 3> moodRates{{
 // A stopped game waits for New or F2 a little under half a second on average.
 constexpr double restartChance = 1.0 / 400;
 
-constexpr std::array<int16_t, 4> legKeys{KeyCode::Down, KeyCode::Right, KeyCode::Up, KeyCode::Left};
-
 }  // namespace
 
 PlayEvent EventSource::next(const RaceState& state) {
@@ -39,15 +37,15 @@ void EventSource::passOneMillisecond(const RaceState& state) {
     if (--moodLeft_ <= 0) pickMood();
     if (state.running != wasRunning_) {
         wasRunning_ = state.running;
-        sinceStart_ = 0;
+        timers_.restart();
         leg_ = 0;  // the ship is back at its start, in the left lane
         legMoving_ = false;
     }
     const MoodRates& rates = moodRates[int(mood_)];
     if (state.running) {
-        ++sinceStart_;
-        if (sinceStart_ % 100 == 0) due_.push_back(PlayEvent::clock());
-        if (sinceStart_ % 12 == 0) due_.push_back(PlayEvent::tick());
+        const SimulatedTimers::Due due = timers_.advance();
+        if (due.clock) due_.push_back(PlayEvent::clock());
+        if (due.movement) due_.push_back(PlayEvent::tick());
     }
     if (chance(rates.key))
         due_.push_back(PlayEvent::keyDown(mood_ == Mood::Laps ? lapKey(state) : anyKey(rates.f2)));
@@ -62,15 +60,15 @@ void EventSource::pickMood() {
 }
 
 int16_t EventSource::lapKey(const RaceState& state) {
-    int16_t speed = speedTowards(state, legKeys[leg_]);
+    int16_t speed = speedTowards(state, lapLegs[leg_]);
     if (legMoving_ && speed == 0) {
         leg_ = chance(0.85) ? (leg_ + 1) % 4 : pick(0, 3);
         cruise_ = int16_t(10 * pick(1, 8));
         legMoving_ = false;
-        speed = speedTowards(state, legKeys[leg_]);
+        speed = speedTowards(state, lapLegs[leg_]);
     }
     legMoving_ = legMoving_ || speed > 0;
-    if (speed < cruise_) return legKeys[leg_];
+    if (speed < cruise_) return lapLegs[leg_];
     return chance(0.5) ? KeyCode::Space : anyKey(0);
 }
 

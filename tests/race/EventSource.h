@@ -2,17 +2,16 @@
 #pragma once
 
 #include "RandomPlay.h"
+#include "support/SimulatedTimers.h"
 
 #include <cstdint>
 #include <deque>
 #include <random>
 
-// A restless player on simulated milliseconds. While a game runs the movement
-// tick comes every 12 ms and the clock every 100 ms, both counted from the
-// start (where both fall due the clock comes first, as it is armed first);
-// keys come at random moments, and now and then the New button. Its mood
-// changes every few seconds: driving laps anticlockwise, pressing keys at
-// random, or hammering F2 and New.
+// A restless player on simulated milliseconds. While a game runs the two timers
+// tick as SimulatedTimers has them; keys come at random moments, and now and then the New button.
+// Its mood changes every few seconds: driving laps anticlockwise, pressing keys at random, or
+// hammering F2 and New.
 class EventSource {
 public:
     explicit EventSource(uint64_t seed) : random_(seed) {}
@@ -34,7 +33,7 @@ private:
     std::deque<PlayEvent> due_;
     Mood mood_ = Mood::Laps;
     int moodLeft_ = 0;  // ms until the mood changes
-    int sinceStart_ = 0;
+    SimulatedTimers timers_;
     bool wasRunning_ = false;
     // The lap driver holds one direction, a leg, until a wall or the table
     // stops it, at a cruising speed chosen for the leg.

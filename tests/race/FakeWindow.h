@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "race/CounterTexts.h"
+#include "race/RaceState.h"
 #include "race/RaceWindow.h"
 
 #include <functional>
@@ -45,7 +47,7 @@ public:
     bool banner = true;
     bool ship = false;
     std::string caption;
-    CounterTexts counters{"Time: 600", "Laps: 0 0/4", "Ars: 0 (0)"};
+    CounterTexts counters = countersOf(RaceState{});  // as the window starts
     std::function<void()> onHighScores;
 
 private:

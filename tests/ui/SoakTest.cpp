@@ -1,21 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "GameWindow.h"
+#include "support/PeakMemory.h"
 #include "ui/ResultOrder.h"
 
 #include <QElapsedTimer>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-long peakRssKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;  // KiB on Linux
-}
 
 // Every window and every object below one, counting tool windows twice; the list's
 // lines are not objects.
@@ -58,11 +51,11 @@ private slots:
             // The recording players' log is the test's, not the game's memory.
             g.log.clear();
             if (i + 1 == 10) {
-                rssAfter10 = peakRssKiB();
+                rssAfter10 = peakResidentKiB();
                 objectsAfter10 = liveObjects();
             }
         }
-        const long rssAfter1000 = peakRssKiB();
+        const long rssAfter1000 = peakResidentKiB();
         // Nothing a game makes may stay behind, not even in reach of a parent, where the
         // leak checker would not see it.
         QCOMPARE(liveObjects(), objectsAfter10);
