@@ -2,7 +2,8 @@
 # Installs what Brelmoor needs from Debian's packages, builds it with all cores,
 # and then runs, tests, packages or benchmarks it.
 #   ./setup.sh run     build and start the game
-#   ./setup.sh test    build and run every test, then again under the sanitizers
+#   ./setup.sh test    build and run every test, the race fuzzer, then every test again under
+#                      the sanitizers
 #   ./setup.sh deb     build the Debian package and print its path
 #   ./setup.sh bench   build and run every benchmark (the programs build/bin/*_bench)
 set -euo pipefail
@@ -55,11 +56,15 @@ case "$mode" in
     run) exec build/bin/brelmoor ;;
     test)
         ctest --preset default --parallel "$(nproc)"
-        # Every test again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer;
-        # the race fuzzer is left out, as it always runs under them.
+        # A minute of the race fuzzer: the rules alone, built by clang for libFuzzer, always
+        # under the sanitizers.
+        cmake --preset fuzz
+        cmake --build --preset fuzz --parallel "$(nproc)"
+        ctest --preset fuzz
+        # Every test again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
         cmake --preset asan
         cmake --build --preset asan --parallel "$(nproc)"
-        ctest --preset asan --parallel "$(nproc)" -LE fuzz
+        ctest --preset asan --parallel "$(nproc)"
         ;;
     deb)
         # A package left from an earlier version must not be taken for this one.

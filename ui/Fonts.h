@@ -11,9 +11,8 @@
 QFont designFont(int points);
 
 // Loads the system's fonts on a pool thread, once the application object exists:
-// fontconfig's configuration and caches and Qt's font database take some 10 ms here,
-// which then pass while the main window is made and mapped instead of holding up its
-// first frame. (Started before the application object, the same load made the making of
-// that object 6 ms slower, so it has to wait.) The application waits for the pool when
-// it ends.
+// fontconfig's configuration and caches and Qt's font database then load while the main
+// window is made and mapped instead of holding up its first frame. (Started before the
+// application object, the same load slowed the making of that object, so it has to wait;
+// bench/README.md has the figures.) The application waits for the pool when it ends.
 void loadFontsInBackground();

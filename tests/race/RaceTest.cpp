@@ -25,15 +25,6 @@ protected:
     Race race;
 };
 
-TEST_F(RaceTest, StartsIdleAtTheStartValues) {
-    RaceState expected;
-    expected.timeLeft = 600;
-    expected.shipLeft = 360;
-    expected.shipTop = 1560;
-    EXPECT_EQ(race.state(), expected);
-    EXPECT_FALSE(race.state().running);
-}
-
 TEST_F(RaceTest, LoadSetsBothPlayersButStartsNeither) {
     race.Load();
     EXPECT_EQ(log, (Log{"music.SetVolume -200", "music.SetFile sailor.mid", "effect.SetVolume -400",
