@@ -8,10 +8,11 @@
 #include <deque>
 #include <random>
 
-// A restless player on simulated milliseconds. While a game runs the two timers
-// tick as SimulatedTimers has them; keys come at random moments, and now and then the New button.
-// Its mood changes every few seconds: driving laps anticlockwise, pressing keys at random, or
-// hammering F2 and New.
+// A restless player on simulated milliseconds. While a game runs, the two timers
+// tick as SimulatedTimers has them; keys come at random moments, and now and then
+// the New button. Its mood changes every few seconds: driving laps anticlockwise
+// (on the pilots' legs, but turning where the table or a wall stops it, and now
+// and then onto a random leg), pressing keys at random, or hammering F2 and New.
 class EventSource {
 public:
     explicit EventSource(uint64_t seed) : random_(seed) {}
