@@ -1,34 +1,81 @@
 #!/usr/bin/env bash
 # Installs what Brelmoor needs from Debian's packages, builds it with all cores,
 # and then runs, tests, packages or benchmarks it.
-#   ./setup.sh run     build and start the game
-#   ./setup.sh test    build and run every test, the race fuzzer, then every test again under
-#                      the sanitizers
-#   ./setup.sh deb     build the Debian package and print its path
-#   ./setup.sh bench   build and run every benchmark (the programs build/bin/*_bench)
 set -euo pipefail
 cd "$(dirname "$0")"
 
-mode=${1:-test}
+usage() {
+    cat <<EOF
+usage: $0 [run|test|deb|bench|--help]
+  run     build the game alone and start it
+  test    build everything and run every test, a minute of the race fuzzer, then every
+          test again under the sanitizers (the default)
+  deb     build the Debian package and print its path, build/brelmoor_<version>_<arch>.deb
+  bench   build and run every benchmark (the programs build/bin/*_bench)
+Each mode first installs the Debian packages it needs that are missing.
+EOF
+}
 
-packages=(
-    # build and unit tests
-    cmake ninja-build g++ pkg-config libgtest-dev
-    # windows, and their headless platform for the tests
-    qt6-base-dev qt6-qpa-plugins fonts-liberation
-    # sound: SDL_mixer, and a General MIDI SoundFont for the music
-    libsdl2-mixer-dev timgm6mb-soundfont
-    # sound: FluidSynth, which synthesizes the music, and ALSA, whose own messages we quieten
-    libfluidsynth-dev libasound2-dev
+mode=${1:-test}
+case "$mode" in
+    run | test | deb | bench) ;;
+    -h | --help | help)
+        usage
+        exit 0
+        ;;
+    *)
+        echo "$0: unknown mode \"$mode\"" >&2
+        usage >&2
+        exit 2
+        ;;
+esac
+
+# What each purpose needs, one list each.
+build_packages=(
+    cmake ninja-build g++ pkg-config
+    # Debian's hardening flags, from dpkg-buildflags
+    dpkg-dev
+    # windows
+    qt6-base-dev
+    # sound: SDL_mixer, FluidSynth, which synthesizes the music, and ALSA, whose own
+    # messages we quieten
+    libsdl2-mixer-dev libfluidsynth-dev libasound2-dev
+)
+run_packages=(
+    # Qt's platforms, the game's fonts, and the General MIDI SoundFont for the music
+    qt6-qpa-plugins fonts-liberation timgm6mb-soundfont
+)
+deb_packages=(
+    # dpkg-shlibdeps, and file, with which CPack finds the programs it reads
+    dpkg-dev file
+)
+test_packages=(
+    libgtest-dev
     # real-window tests
     xvfb xauth xdotool openbox imagemagick
     # the whole-game test reads the game as a screen reader does, over a D-Bus session
     dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
-    # checks of the desktop entry and metainfo, and the Debian package
-    desktop-file-utils appstream dpkg-dev file
+    # checks of the desktop entry, the metainfo, the manual page and the Debian package
+    desktop-file-utils appstream groff-base lintian
     # the race fuzzer: clang with libFuzzer and the sanitizers' runtime
     clang libclang-rt-14-dev
 )
+bench_packages=(
+    # the benchmarks are built in the tests' tree
+    libgtest-dev
+    # the game bench's real window
+    xvfb openbox
+)
+
+case "$mode" in
+    run) packages=("${build_packages[@]}" "${run_packages[@]}") ;;
+    deb) packages=("${build_packages[@]}" "${deb_packages[@]}") ;;
+    test)
+        packages=("${build_packages[@]}" "${run_packages[@]}" "${deb_packages[@]}"
+            "${test_packages[@]}")
+        ;;
+    bench) packages=("${build_packages[@]}" "${run_packages[@]}" "${bench_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -49,37 +96,41 @@ if ((${#missing[@]})); then
     fi
 fi
 
-cmake --preset default
-cmake --build --preset default --parallel "$(nproc)"
+# Builds the tree of a preset with all cores.
+build() {
+    cmake --preset "$1"
+    cmake --build --preset "$1" --parallel "$(nproc)"
+}
 
 case "$mode" in
-    run) exec build/bin/brelmoor ;;
+    run)
+        # The package's build: the game alone, laid out as Debian installs it.
+        build package
+        exec build-package/games/brelmoor
+        ;;
     test)
+        build default
         ctest --preset default --parallel "$(nproc)"
         # A minute of the race fuzzer: the rules alone, built by clang for libFuzzer, always
         # under the sanitizers.
-        cmake --preset fuzz
-        cmake --build --preset fuzz --parallel "$(nproc)"
+        build fuzz
         ctest --preset fuzz
         # Every test again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
-        cmake --preset asan
-        cmake --build --preset asan --parallel "$(nproc)"
+        build asan
         ctest --preset asan --parallel "$(nproc)"
         ;;
     deb)
+        build package
         # A package left from an earlier version must not be taken for this one.
         rm -f build/brelmoor_*.deb
-        (cd build && cpack)
+        cpack --config build-package/CPackConfig.cmake -B build
         realpath build/brelmoor_*.deb
         ;;
     bench)
+        build default
         # One after another, so no benchmark measures another's load.
         for bench in build/bin/*_bench; do
             "$bench"
         done
-        ;;
-    *)
-        echo "usage: $0 run|test|deb|bench" >&2
-        exit 2
         ;;
 esac

@@ -16,7 +16,7 @@ void Program::setUpWindowSystem() {
 
 Program::Program() {
     QApplication::setApplicationName("Brelmoor");
-    QApplication::setApplicationVersion("1.0");
+    QApplication::setApplicationVersion(BRELMOOR_VERSION);
     QGuiApplication::setDesktopFileName(BRELMOOR_APP_ID);
     QIcon icon;
     for (const char* size : {"48", "256"})

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "app/CommandLine.h"
 #include "app/Program.h"
 
 #include <QApplication>
@@ -26,7 +27,13 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
     std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-bool displayNamed() {
+// Qt's own options -platform and -display (also spelt with two dashes) name one too.
+bool displayNamed(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView argument(argv[i]);
+        for (const char* option : {"-platform", "-display"})
+            if (argument == option || argument == QByteArray("-") + option) return true;
+    }
     return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
            qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
@@ -34,11 +41,13 @@ bool displayNamed() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (!displayNamed()) noDisplay();
+    if (answerHelpOrVersion(argc, argv)) return 0;
+    if (!displayNamed(argc, argv)) noDisplay();
     Program::setUpWindowSystem();
     QtMessageHandler defaultMessages = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(defaultMessages);
+    if (refuseOtherArguments(argc, argv)) return 2;
     Program program;
     return app.exec();
 }

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <memory>
 
-// share/brelmoor/sounds beside the bin/ folder of the running program: right for the
-// build tree and for an installed tree alike, and never the working directory.
+// The game's sound folder, found from the running program's folder as it was laid out
+// at build time (share/brelmoor/sounds beside bin/ unless the install folders were
+// chosen otherwise): right for the build tree and for an installed tree alike, wherever
+// it was moved, and never the working directory.
 std::filesystem::path defaultSoundsDirectory();
 // The General MIDI SoundFont chosen when the game was built.
 std::filesystem::path defaultSoundFont();

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix and reads what desktops will find there with the
 # tools desktops use: the entry with desktop-file-validate, the metainfo (and the entry it
-# launches) with appstreamcli, and the icons at the pixel sizes their folders promise.
+# launches) with appstreamcli, the icons at the pixel sizes their folders promise, and the
+# manual page with groff.
 #   check_installed_tree.sh CMAKE BUILD_DIR SCRATCH_PREFIX APP_ID
 set -euo pipefail
 cmake=$1 build=$2 prefix=$3 id=$4
@@ -43,5 +44,11 @@ for size in 48 256; do
 done
 
 [ -s "$prefix/share/doc/brelmoor/copyright" ] || fail "no licence in share/doc/brelmoor/copyright"
+
+# The manual page, read with every warning groff has: any message at all fails.
+manual=$prefix/share/man/man6/brelmoor.6.gz
+if ! out=$(gzip -dc "$manual" | groff -man -ww -z 2>&1) || [ -n "$out" ]; then
+    fail "groff on $manual: $out"
+fi
 
 exit $((failures > 0))

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#include "app/CommandLine.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+constexpr const char* helpText =
+    "Usage: brelmoor [--help | --version]\n"
+    "Race a pirate ship around the table against a one-minute clock.\n"
+    "\n"
+    "The game takes no options: it is played in its window with the arrow keys,\n"
+    "Space for the pirate's cry at each checkpoint, and F2 to start a game.\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Qt's standard options, such as -platform NAME and -style NAME, are accepted.\n"
+    "The manual page brelmoor(6) tells more.\n";
+
+}  // namespace
+
+bool answerHelpOrVersion(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help") {
+            std::fputs(helpText, stdout);
+            return true;
+        }
+        if (argument == "--version") {
+            std::fputs("brelmoor " BRELMOOR_VERSION "\n", stdout);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool refuseOtherArguments(int argc, char* argv[]) {
+    if (argc < 2) return false;
+    std::fprintf(stderr, "brelmoor: unknown argument \"%s\"; see brelmoor --help\n", argv[1]);
+    return true;
+}

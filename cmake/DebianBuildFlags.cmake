@@ -1,0 +1,28 @@
+# SPDX-License-Identifier: MIT
+# Debian's hardening flags, as dpkg-buildflags gives them to every package it builds:
+# _FORTIFY_SOURCE, the stack protector, and a read-only relocation table bound at start
+# (relro and bindnow). The sanitizers' build leaves them out, since _FORTIFY_SOURCE
+# wraps the very calls that AddressSanitizer intercepts.
+option(BRELMOOR_HARDENING "Build with Debian's hardening flags from dpkg-buildflags" OFF)
+if(NOT BRELMOOR_HARDENING)
+    return()
+endif()
+
+find_program(BRELMOOR_DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
+foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+    # Bindnow is not on by default; "+all" asks for every hardening feature.
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+                ${BRELMOOR_DPKG_BUILDFLAGS} --get ${kind}
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        OUTPUT_VARIABLE flags
+        OUTPUT_STRIP_TRAILING_WHITESPACE
+        COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    if(kind STREQUAL LDFLAGS)
+        add_link_options(${flags})
+    else()
+        add_compile_options(${flags})
+    endif()
+    message(STATUS "Hardening ${kind}: ${flags}")
+endforeach()
