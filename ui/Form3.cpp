@@ -22,7 +22,7 @@ Form3::Form3(SoundPlayer& music, SidePanel* panel, QWidget* owner)
     : QWidget(owner), MediaPlayer1(music), Picture1(panel) {
     makeToolWindow(this, "How to Play", twipsRect(0, 0, 4095, 1665).size());
     addGreyPanel(this, twipsRect(90, 60, 3885, 1245));
-    addLabel(this, "Label1", helpText, twipsRect(240, 150, 3615, 1065));
+    addPanelLabel(this, "Label1", helpText, twipsRect(240, 150, 3615, 1065));
     Command1 = addOkButton(this, twipsRect(1260, 1350, 1545, 315));
     connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
 }
