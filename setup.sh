@@ -14,13 +14,17 @@ packages=(
     # build and unit tests
     cmake ninja-build g++ pkg-config libgtest-dev
     # windows, and their headless platform for the tests
-    qt6-base-dev qt6-qpa-plugins fonts-liberation
+    qt6-base-dev qt6-qpa-plugins fonts-liberation fonts-liberation2 fonts-dejavu-core
+    # Wayland, and a dark desktop theme as GTK gives it to Qt
+    qt6-wayland qt6-gtk-platformtheme gnome-themes-extra
     # sound: SDL_mixer, and a General MIDI SoundFont for the music
     libsdl2-mixer-dev timgm6mb-soundfont
     # sound: FluidSynth, which synthesizes the music, and ALSA, whose own messages we quieten
     libfluidsynth-dev libasound2-dev
     # real-window tests
-    xvfb xauth xdotool openbox imagemagick
+    xvfb xauth xdotool openbox imagemagick x11-utils
+    # real-compositor tests: sway with wtype and grim as an unprivileged user, weston
+    sway wtype grim weston passwd
     # the whole-game test reads the game as a screen reader does, over a D-Bus session
     dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
     # checks of the desktop entry and metainfo, and the Debian package

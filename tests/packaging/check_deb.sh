@@ -34,6 +34,11 @@ section=$(dpkg-deb --field "$deb" Section)
 for dep in qt6-qpa-plugins timgm6mb-soundfont; do
     hasDependency "$dep" || fail "Depends lacks $dep: $depends"
 done
+# The fonts the windows are laid out for: Liberation Sans, by either package's name.
+[[ ", $depends," == *", fonts-liberation2 | fonts-liberation,"* ]] ||
+    fail "Depends lacks fonts-liberation2 | fonts-liberation: $depends"
+recommends=$(dpkg-deb --field "$deb" Recommends)
+[[ $recommends == *qt6-wayland* ]] || fail "Recommends lacks qt6-wayland: '$recommends'"
 
 dpkg -x "$deb" "$scratch/root"
 usr=$scratch/root/usr
