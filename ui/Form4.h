@@ -14,6 +14,9 @@ class SidePanel;
 class Form4 : public QWidget {
     Q_OBJECT
 public:
+    // The most characters the name prompt takes.
+    static constexpr int nameLimit = 1024;
+
     // Reads the game's one RaceState; the panel gets the focus back on OK.
     Form4(const RaceState& state, SidePanel* panel, QWidget* owner);
 

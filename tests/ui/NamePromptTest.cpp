@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "GameWindow.h"
+#include "ui/Form4.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -26,8 +27,7 @@ QPushButton* button(QInputDialog& prompt, QDialogButtonBox::StandardButton which
     return prompt.findChild<QDialogButtonBox*>()->button(which);
 }
 
-// The prompt's field holds up to 32767 characters, Qt's own limit for a line edit.
-constexpr int nameLimit = 32767;
+constexpr int nameLimit = Form4::nameLimit;
 
 // Characters, ASCII and beyond, as many as asked for.
 QString longName(int length) {

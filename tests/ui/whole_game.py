@@ -5,11 +5,11 @@ after each leg, then the high-score list. Prints the list's lines and fails unle
 holds exactly the expected line. After the list, the OK buttons of the high-score window
 and of How to Play must each give the keyboard back to the game, so F2 starts it again.
 
-On X11 the keys come from xdotool. With --wayland, on sway: keys through the
-virtual-keyboard protocol (wtype), window geometry and focus from swaymsg, and a
-screenshot from grim into WORK_DIR.
+On X11 the keys and the screenshot of the list come from xdotool and ImageMagick. With
+--wayland, on sway: keys through the virtual-keyboard protocol (wtype), window geometry
+and focus from swaymsg, and the screenshot from grim.
 
-usage: whole_game.py [--wayland WORK_DIR] NAME EXPECTED_LINE
+usage: whole_game.py [--wayland] OUTPUT_DIR NAME EXPECTED_LINE
 """
 import json
 import subprocess
@@ -87,6 +87,9 @@ def ship_place(app):
 
 
 class X11:
+    def __init__(self, out):
+        self.out = out
+
     def keys(self, *names):
         subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
 
@@ -109,14 +112,18 @@ class X11:
                        check=True)
 
     def screenshot_scores(self):
-        pass
+        scores = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                 r"^Brelmoor High Score list\.$"], check=True,
+                                capture_output=True, text=True).stdout.split()[0]
+        subprocess.run(["import", "-window", scores, f"{self.out}/high-scores.png"], check=True)
+        print("screenshot:", f"{self.out}/high-scores.png")
 
 
 class Wayland:
     APP_ID = "org.brelmoor.Brelmoor"
 
-    def __init__(self, work):
-        self.work = work
+    def __init__(self, out):
+        self.out = out
 
     def keys(self, *names):
         # The compositor may drop the first key of a new virtual keyboard, and each call of
@@ -168,7 +175,7 @@ class Wayland:
     def screenshot_scores(self):
         scores = self.window("Brelmoor High Score list.")
         r = scores["rect"]
-        path = f"{self.work}/high-scores.png"
+        path = f"{self.out}/high-scores.png"
         subprocess.run(["grim", "-g", f"{r['x']},{r['y']} {r['width']}x{r['height']}", path],
                        check=True)
         print("screenshot:", path)
@@ -203,10 +210,9 @@ def leg(display, app, arrow):
 
 def main():
     args = sys.argv[1:]
-    display = X11()
-    if args[0] == "--wayland":
-        display, args = Wayland(args[1]), args[2:]
-    name, expected = args
+    wayland = args[0] == "--wayland"
+    out, name, expected = args[1:] if wayland else args
+    display = Wayland(out) if wayland else X11(out)
     app = wait_for("game on the accessibility bus", game, 20)
     wait_for_label(app, "Time: 600")
     display.show_main_window()
