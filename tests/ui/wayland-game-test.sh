@@ -31,9 +31,12 @@ else
     as() { "$@"; }
 fi
 
+# Under the sanitizers, whole stacks: the leaks Qt's Wayland plugin leaves in system
+# libraries are only recognised by them (see tests/lsan.supp).
 status=0
 as env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
-    ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:fast_unwind_on_malloc=0}" \
+    UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
     LSAN_OPTIONS="${LSAN_OPTIONS:+suppressions=$work/$(basename "$suppressions"):print_suppressions=0}" \
     dbus-run-session -- bash "$work/wayland-session.sh" "$work" || status=$?
 cp "$work"/*.png "$work"/*.log "$out/" 2>/dev/null || true

@@ -19,4 +19,7 @@ if [ ! -S "$XDG_RUNTIME_DIR/wayland-test" ]; then
     exit 1
 fi
 unset DISPLAY
+# Under the sanitizers: the leaks Qt's Wayland plugin leaves in system libraries are only
+# recognised with whole stacks (see tests/lsan.supp).
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0; fi
 WAYLAND_DISPLAY=wayland-test QT_QPA_PLATFORM=wayland "$@"
