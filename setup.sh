@@ -43,7 +43,9 @@ build_packages=(
 )
 run_packages=(
     # Qt's platforms, the game's fonts, and the General MIDI SoundFont for the music
-    qt6-qpa-plugins fonts-liberation timgm6mb-soundfont
+    qt6-qpa-plugins fonts-liberation fonts-liberation2 timgm6mb-soundfont
+    # Qt's own Wayland platform, which most desktops give Qt programs
+    qt6-wayland
 )
 deb_packages=(
     # dpkg-shlibdeps, and file, with which CPack finds the programs it reads
@@ -51,8 +53,12 @@ deb_packages=(
 )
 test_packages=(
     libgtest-dev
+    # the fonts' fallback, and a dark desktop theme as GTK gives it to Qt
+    fonts-dejavu-core qt6-gtk-platformtheme gnome-themes-extra
     # real-window tests
-    xvfb xauth xdotool openbox imagemagick
+    xvfb xauth xdotool openbox imagemagick x11-utils
+    # real-compositor tests: sway with wtype and grim as an unprivileged user, weston
+    sway wtype grim weston passwd
     # the whole-game test reads the game as a screen reader does, over a D-Bus session
     dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
     # checks of the desktop entry, the metainfo, the manual page and the Debian package

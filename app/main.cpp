@@ -7,15 +7,62 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace {
+
+// While the platform starts, everything written to stderr goes to a file of its own: Qt's
+// platform plugins, and the Wayland library below them, print their failures there
+// directly, before Qt's fatal error. Started, the window system's lines go on to stderr.
+class HeldStartupOutput {
+public:
+    HeldStartupOutput() {
+        std::fflush(stderr);
+        held_ = std::tmpfile();
+        if (held_) {
+            stderr_ = dup(STDERR_FILENO);
+            dup2(fileno(held_), STDERR_FILENO);
+        }
+    }
+
+    // Without a window system to start, what it said only repeats our one line.
+    void drop() { restore(); }
+
+    void passOn() {
+        restore();
+        if (!held_) return;
+        std::rewind(held_);
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, held_)) > 0;)
+            std::fwrite(buffer, 1, n, stderr);
+        std::fclose(held_);
+        held_ = nullptr;
+    }
+
+private:
+    void restore() {
+        if (stderr_ < 0) return;
+        std::fflush(stderr);
+        dup2(stderr_, STDERR_FILENO);
+        close(stderr_);
+        stderr_ = -1;
+    }
+
+    std::FILE* held_ = nullptr;
+    int stderr_ = -1;
+};
+
+HeldStartupOutput* startupOutput = nullptr;
 
 // Without a display Qt would print several lines and abort with a core dump;
 // the player gets one line and exit status 1 instead.
 [[noreturn]] void noDisplay() {
-    std::fprintf(
-        stderr,
-        "brelmoor: no display to open a window on (DISPLAY=\"%s\", WAYLAND_DISPLAY=\"%s\")\n",
-        qgetenv("DISPLAY").constData(), qgetenv("WAYLAND_DISPLAY").constData());
+    if (startupOutput) startupOutput->drop();
+    QByteArray tried = "DISPLAY=\"" + qgetenv("DISPLAY") + "\", WAYLAND_DISPLAY=\"" +
+                       qgetenv("WAYLAND_DISPLAY") + "\"";
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        tried += ", QT_QPA_PLATFORM=\"" + qgetenv("QT_QPA_PLATFORM") + "\"";
+    std::fprintf(stderr, "brelmoor: no display to open a window on (%s)\n", tried.constData());
     std::_Exit(1);
 }
 
@@ -44,9 +91,13 @@ int main(int argc, char* argv[]) {
     if (answerHelpOrVersion(argc, argv)) return 0;
     if (!displayNamed(argc, argv)) noDisplay();
     Program::setUpWindowSystem();
+    HeldStartupOutput heldOutput;
+    startupOutput = &heldOutput;
     QtMessageHandler defaultMessages = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(defaultMessages);
+    startupOutput = nullptr;
+    heldOutput.passOn();
     if (refuseOtherArguments(argc, argv)) return 2;
     Program program;
     return app.exec();

@@ -5,13 +5,15 @@
 #include "ui/Twips.h"
 
 #include <QPainter>
-#include <QPalette>
 
 namespace {
 
 const QColor tableColour(64, 0, 0);
 const QColor checkpointColour(255, 0, 0);
 const QColor shipColour(0, 0, 255);
+// The course is white whatever the desktop's theme, so its lines and outlines keep the
+// black they have on a light desktop; the theme's text colour may be as light as the course.
+const QColor ink(0, 0, 0);
 
 void drawLine(QPainter& painter, const CourseLayout::Line& line, const QColor& colour, int width) {
     QPen pen(colour, width);
@@ -24,35 +26,34 @@ void drawLine(QPainter& painter, const CourseLayout::Line& line, const QColor& c
 
 }  // namespace
 
-void paintCourse(QPainter& painter, const QPalette& palette) {
+void paintCourse(QPainter& painter) {
     using namespace CourseLayout;
-    const QColor windowText = palette.color(QPalette::WindowText);
 
     const QRect table = twipsRect(tableLeft, tableTop, tableWidth, tableHeight);
     painter.fillRect(table, tableColour);
-    painter.setPen(QPen(windowText, 1));
+    painter.setPen(QPen(ink, 1));
     painter.drawRect(QRectF(table).adjusted(0.5, 0.5, -0.5, -0.5));
 
-    drawLine(painter, Line1, windowText, 2);
+    drawLine(painter, Line1, ink, 2);
     drawLine(painter, Line2, checkpointColour, 1);
     drawLine(painter, Line3, checkpointColour, 1);
     drawLine(painter, Line4, checkpointColour, 1);
-    drawLine(painter, Line5, windowText, 1);
-    drawLine(painter, Line6, windowText, 1);
-    drawLine(painter, Line7, windowText, 1);
-    drawLine(painter, Line8, windowText, 1);
+    drawLine(painter, Line5, ink, 1);
+    drawLine(painter, Line6, ink, 1);
+    drawLine(painter, Line7, ink, 1);
+    drawLine(painter, Line8, ink, 1);
 }
 
 QRectF shipBox(float shipLeft, float shipTop) {
     return twipsRectF(shipLeft, shipTop, CourseLayout::shipWidth, CourseLayout::shipHeight);
 }
 
-void paintShip(QPainter& painter, const QPalette& palette, const QRectF& box) {
+void paintShip(QPainter& painter, const QRectF& box) {
     const qreal diameter = qMin(box.width(), box.height());
     QRectF circle(0, 0, diameter, diameter);
     circle.moveCenter(box.center());
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette.color(QPalette::WindowText), 1));
+    painter.setPen(QPen(ink, 1));
     painter.setBrush(shipColour);
     painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
 }

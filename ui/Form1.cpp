@@ -21,24 +21,28 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
 // Every control is named as in the design, which tests and screen readers see.
+// A button's frame and margins take 4 pixels on each side of its caption.
 QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(geometry);
-    button->setFont(designFont(8));
+    button->setFont(fittingFont(8, {caption}, geometry.size() - QSize(8, 8)));
     button->setAutoDefault(false);
     return button;
 }
 
-QLabel* makeCounter(QWidget* parent, const char* name, QRect geometry) {
-    auto* label = new QLabel(parent);
+// A counter's font fits the widest text a game can give it.
+QLabel* makeCounter(QWidget* parent, const char* name, const std::string& text, const char* widest,
+                    QRect geometry) {
+    auto* label = new QLabel(QString::fromStdString(text), parent);
     label->setObjectName(name);
     label->setGeometry(geometry);
-    label->setFont(designFont(8));
+    label->setFont(fittingFont(8, {label->text(), widest}, geometry.size()));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -81,14 +85,15 @@ Form1::Form1(std::unique_ptr<SoundPlayer> music, std::unique_ptr<SoundPlayer> ef
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
-    resize(clientSize);
+    // Fixed, so no window system offers to maximize it, and a tiling compositor floats it.
+    setFixedSize(clientSize);
 
     setObjectName("Form1");
     // Created from back to front, so the stacking order is the designed one.
     Label3 = new QLabel("Start New      F2", this);
     Label3->setObjectName("Label3");
     Label3->setGeometry(twipsRect(570, 1320, 2235, 1095));
-    Label3->setFont(designFont(24));
+    Label3->setFont(fittingFont(24, {Label3->text()}, Label3->size()));
     Label3->setTextFormat(Qt::PlainText);
     Label3->setWordWrap(true);
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -112,10 +117,12 @@ Form1::Form1(std::unique_ptr<SoundPlayer> music, std::unique_ptr<SoundPlayer> ef
     Picture1 = new SidePanel(this);
     Picture1->setObjectName("Picture1");
     Picture1->setGeometry(twipsRect(3030, 0, 1125, 3675));
-    Label2 = makeCounter(Picture1, "Label2", twipsRect(30, 300, 1095, 225));
-    Label1 = makeCounter(Picture1, "Label1", twipsRect(0, 30, 1095, 225));
-    Label4 = makeCounter(Picture1, "Label4", twipsRect(30, 570, 915, 225));
-    showCounters(countersOf(race.state()));
+    const CounterTexts initial = countersOf(race.state());
+    Label2 = makeCounter(Picture1, "Label2", initial.laps, "Laps: 88 3/4",
+                         twipsRect(30, 300, 1095, 225));
+    Label1 = makeCounter(Picture1, "Label1", initial.time, "Time: -1", twipsRect(0, 30, 1095, 225));
+    Label4 =
+        makeCounter(Picture1, "Label4", initial.ars, "Ars: 88 (88)", twipsRect(30, 570, 915, 225));
     Command1 = makeButton(Picture1, "Command1", "Exit", twipsRect(30, 3240, 1035, 405));
 
     Command2 = makeButton(this, "Command2", "About", twipsRect(3060, 2820, 1035, 405));
@@ -140,6 +147,8 @@ Form1::Form1(std::unique_ptr<SoundPlayer> music, std::unique_ptr<SoundPlayer> ef
 
     Form_Load();
     Picture1->takeFocus();
+    create();
+    connect(windowHandle(), &QWindow::windowStateChanged, this, &Form1::Form_StateRequest);
 }
 
 Form1::~Form1() = default;
@@ -147,10 +156,26 @@ Form1::~Form1() = default;
 void Form1::Form_Load() { race.Load(); }
 
 // The designed outer size is its client area plus the frame of its own
-// platform; frames differ here, so the client area is what is held.
+// platform; frames differ here, so the client area is what is held. A maximized
+// window takes the size its compositor gave it, and asks to be restored as soon as
+// the window system has taken in the maximized state.
 void Form1::Form_Resize() {
-    if (isMinimized() || size() == clientSize) return;
-    resize(clientSize);
+    if (isMaximized()) {
+        QMetaObject::invokeMethod(
+            this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (!isMinimized()) setFixedSize(clientSize);
+}
+
+// The title bar that Qt draws on Wayland has a maximize button all the same. A compositor
+// answers a maximize request with the whole screen and ends the connection of a window that
+// then keeps another size, so the window lets go of its size until the answer has come.
+void Form1::Form_StateRequest(Qt::WindowState state) {
+    if (state != Qt::WindowMaximized) return;
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 // Exit leaves at once: no window's close step runs, the How to Play one included.
@@ -246,8 +271,8 @@ void Form1::refreshShip() {
 
 void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintCourse(painter, palette());
-    if (!paintedShip.isEmpty()) paintShip(painter, palette(), paintedShip);
+    paintCourse(painter);
+    if (!paintedShip.isEmpty()) paintShip(painter, paintedShip);
 }
 
 void Form1::resizeEvent(QResizeEvent*) { Form_Resize(); }

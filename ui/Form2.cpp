@@ -12,9 +12,10 @@ Form2::Form2(QWidget* owner) : QWidget(owner) {
     addLabel(this, "Label1", "For every pirate at the kitchen table",
              twipsRect(150, 60, 3555, 225));
     addGreyPanel(this, twipsRect(90, 330, 2805, 885));
-    addLabel(this, "Label2", "Brelmoor v1.0\nthe Brelmoor developers",
-             twipsRect(240, 450, 2325, 405));
-    addLabel(this, "Label3", "\u00a9 2001 Brelmoor developers", twipsRect(240, 900, 2175, 195));
+    addPanelLabel(this, "Label2", "Brelmoor v1.0\nthe Brelmoor developers",
+                  twipsRect(240, 450, 2325, 405));
+    addPanelLabel(this, "Label3", "\u00a9 2001 Brelmoor developers",
+                  twipsRect(240, 900, 2175, 195));
     Command1 = addOkButton(this, twipsRect(720, 1260, 1605, 315));
     connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
 }

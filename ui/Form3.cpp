@@ -19,7 +19,7 @@ const char* const helpText =
 Form3::Form3(QWidget* owner) : QWidget(owner) {
     makeToolWindow(this, "How to Play", twipsRect(0, 0, 4095, 1665).size());
     addGreyPanel(this, twipsRect(90, 60, 3885, 1245));
-    addLabel(this, "Label1", helpText, twipsRect(240, 150, 3615, 1065));
+    addPanelLabel(this, "Label1", helpText, twipsRect(240, 150, 3615, 1065));
     Command1 = addOkButton(this, twipsRect(1260, 1350, 1545, 315));
     connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
 }

@@ -12,7 +12,19 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include <limits>
+namespace {
+
+// The prompt shows a line or paragraph break in a name as a space; so does the list, or
+// one game's line could look like two.
+QString oneRow(QString line) {
+    for (QChar& c : line)
+        if (c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == QChar(0x85) ||
+            c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = ' ';
+    return line;
+}
+
+}  // namespace
 
 Form4::Form4(const RaceState& raceState, QWidget* owner) : QWidget(owner), state(raceState) {
     makeToolWindow(this, "Brelmoor High Score list.", twipsRect(0, 0, 4155, 1440).size());
@@ -41,23 +53,27 @@ QString Form4::askName() {
     prompt.setWindowTitle("Enter your Name");
     prompt.setLabelText("You made it on the high score table, whats your name");
     prompt.setTextValue(QString());
-    // A name of any length is kept as typed; the field's own limit is 32767.
-    if (auto* field = prompt.findChild<QLineEdit*>())
-        field->setMaxLength(std::numeric_limits<int>::max());
+    // No name is longer than this, and the field lays out and redraws its whole text at
+    // each blink of the cursor: a megabyte took a whole core, Qt's own limit of 32767
+    // characters a tenth of one, this limit a hundredth.
+    if (auto* field = prompt.findChild<QLineEdit*>()) field->setMaxLength(nameLimit);
     return prompt.exec() == QDialog::Accepted ? prompt.textValue() : QString();
 }
 
+// Each row keeps its line as the game gave it, which sets its place in the order.
 void Form4::addLine(const QString& line) {
     // After any equal lines, by binary search over the rows.
     int low = 0, high = List2->count();
     while (low < high) {
         const int mid = (low + high) / 2;
-        if (resultLineBefore(line, List2->item(mid)->text()))
+        if (resultLineBefore(line, List2->item(mid)->data(Qt::UserRole).toString()))
             high = mid;
         else
             low = mid + 1;
     }
-    List2->insertItem(low, line);
+    auto* row = new QListWidgetItem(oneRow(line));
+    row->setData(Qt::UserRole, line);
+    List2->insertItem(low, row);
 }
 
 void Form4::Command1_Click() {

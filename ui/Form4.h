@@ -13,6 +13,9 @@ class QPushButton;
 class Form4 : public QWidget {
     Q_OBJECT
 public:
+    // The most characters the name prompt takes.
+    static constexpr int nameLimit = 1024;
+
     // Reads the game's one RaceState.
     Form4(const RaceState& state, QWidget* owner);
 

@@ -8,6 +8,19 @@
 #include <QPushButton>
 #include <QWidget>
 
+namespace {
+
+const QColor panelGrey(192, 192, 192);
+const QColor panelInk(0, 0, 0);
+
+void setInk(QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, panelInk);
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
 void makeToolWindow(QWidget* window, const char* caption, QSize client) {
     window->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
@@ -25,9 +38,9 @@ void addGreyPanel(QWidget* window, QRect geometry) {
     panel->setFrameShape(QFrame::Box);
     panel->setAutoFillBackground(true);
     QPalette grey = panel->palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    grey.setColor(QPalette::WindowText, Qt::black);
+    grey.setColor(QPalette::Window, panelGrey);
     panel->setPalette(grey);
+    setInk(panel);
 }
 
 QLabel* addLabel(QWidget* window, const char* name, const QString& text, QRect geometry) {
@@ -37,6 +50,13 @@ QLabel* addLabel(QWidget* window, const char* name, const QString& text, QRect g
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFont(fittingFont(8, {text}, geometry.size(), (geometry & window->rect()).size()));
+    return label;
+}
+
+QLabel* addPanelLabel(QWidget* window, const char* name, const QString& text, QRect geometry) {
+    QLabel* label = addLabel(window, name, text, geometry);
+    setInk(label);
     return label;
 }
 

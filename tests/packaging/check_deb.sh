@@ -58,6 +58,11 @@ done
 dpkg-deb --control "$deb" "$scratch/control"
 extra=$(ls "$scratch/control" | grep -Evx 'control|md5sums' || true)
 [ -z "$extra" ] || fail "the package has control files beyond control and md5sums:" $extra
+# The fonts the windows are laid out for: Liberation Sans, by either package's name.
+[[ ", $depends," == *", fonts-liberation2 | fonts-liberation,"* ]] ||
+    fail "Depends lacks fonts-liberation2 | fonts-liberation: $depends"
+recommends=$(dpkg-deb --field "$deb" Recommends)
+[[ $recommends == *qt6-wayland* ]] || fail "Recommends lacks qt6-wayland: '$recommends'"
 
 dpkg -x "$deb" "$scratch/root"
 usr=$scratch/root/usr

@@ -39,10 +39,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(calls, 1);
         QVERIFY(paintsBefore >= 1);
+        // Later frames: once each has been painted, the loop runs anything it queued.
+        const int paintsSoFar = counter.paints;
         window.repaint();
         window.hide();
         window.show();
-        QTest::qWait(50);
+        QTRY_VERIFY(counter.paints > paintsSoFar + 1);
+        QCoreApplication::processEvents();
         QCOMPARE(calls, 1);
     }
 

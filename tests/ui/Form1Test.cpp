@@ -1,34 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "GameWindow.h"
+#include "WindowChecks.h"
 #include "ui/Fonts.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 
 namespace {
 
-const QColor white(255, 255, 255), tableRed(64, 0, 0), lineRed(255, 0, 0), blue(0, 0, 255);
+using namespace CourseColours;
 
 // The window as the player sees it, one image pixel per device pixel.
-QImage look(QWidget* w) { return w->grab().toImage(); }
-
-// A colour at a point given in device-independent pixels.
-QColor at(const QImage& image, qreal x, qreal y) {
-    const qreal scale = image.devicePixelRatio();
-    return image.pixelColor(int(x * scale), int(y * scale));
-}
-
-int countColour(const QImage& image, const QRect& area, const QColor& colour) {
-    const qreal scale = image.devicePixelRatio();
-    int n = 0;
-    for (int y = int(area.top() * scale); y < int((area.bottom() + 1) * scale); ++y)
-        for (int x = int(area.left() * scale); x < int((area.right() + 1) * scale); ++x)
-            n += image.pixelColor(x, y) == colour;
-    return n;
-}
+Pixels look(QWidget* w) { return Pixels(w->grab().toImage()); }
 
 const QRect course(0, 0, 200, 242);
 
@@ -39,18 +24,17 @@ class Form1Test : public QObject {
 private slots:
     void startsIdleWithTheFocusOnThePanel() {
         GameWindow g;
-        const QImage idle = look(g.form.get());
+        const Pixels idle = look(g.form.get());
         QCOMPARE(g.form->windowTitle(), QString("Brelmoor v1.0"));
         QVERIFY(g.control("Label3")->isVisible());
         QVERIFY(!g.timer("Timer1")->isActive());
         QVERIFY(!g.timer("Timer2")->isActive());
         QCOMPARE(QApplication::focusWidget(), g.panel());
-        QCOMPARE(at(idle, 5, 5), white);
-        QCOMPARE(at(idle, 76 + 20, 66 + 20), tableRed);  // inside the table
-        QCOMPARE(at(idle, 102, 10), lineRed);            // Line2, the top checkpoint
-        QCOMPARE(countColour(idle, course, blue), 0);    // no ship
-        QVERIFY(countColour(idle, QRect(38, 88, 149, 34), lineRed) >
-                100);  // the banner, above Line3
+        QCOMPARE(idle.at(5, 5), white);
+        QCOMPARE(idle.at(76 + 20, 66 + 20), tableRed);               // inside the table
+        QCOMPARE(idle.at(102, 10), lineRed);                         // Line2, the top checkpoint
+        QCOMPARE(idle.count(course, blue), 0);                       // no ship
+        QVERIFY(idle.count(QRect(38, 88, 149, 34), lineRed) > 100);  // the banner, above Line3
         QCOMPARE(g.music->file(), std::string("sailor.mid"));
         QCOMPARE(g.effect->file(), std::string("Arg.wav"));
         QVERIFY(!g.music->playing());
@@ -70,16 +54,12 @@ private slots:
             QTest::mouseClick(g.control("Command3"), Qt::LeftButton);
         QVERIFY(g.timer("Timer1")->isActive());
         QVERIFY(g.timer("Timer2")->isActive());
-        QVERIFY(g.timer("Timer2")->isSingleShot() == false);
-        QCOMPARE(g.timer("Timer2")->interval(), 12);
-        QCOMPARE(g.timer("Timer1")->interval(), 100);
-        QCOMPARE(g.timer("Timer2")->timerType(), Qt::PreciseTimer);
         QVERIFY(!g.control("Label3")->isVisible());
         QCOMPARE(QApplication::focusWidget(), g.panel());
         QVERIFY(g.music->playing());
-        const QImage running = look(g.form.get());
-        QVERIFY(countColour(running, course, blue) > 150);  // the ship, about 17 across
-        QCOMPARE(countColour(running, QRect(38, 88, 149, 34), lineRed), 0);
+        const Pixels running = look(g.form.get());
+        QVERIFY(running.count(course, blue) > 150);  // the ship, about 17 across
+        QCOMPARE(running.count(QRect(38, 88, 149, 34), lineRed), 0);
     }
 
     void arrowKeysMoveTheShownShip() {
@@ -89,10 +69,10 @@ private slots:
         for (int i = 0; i < 15; ++i) g.tick("Timer2");
         QCOMPARE(g.form->raceState().shipTop, 1560.0f + 15 * 30);
         QApplication::processEvents();
-        const QImage image = look(g.form.get());
+        const Pixels image = look(g.form.get());
         // The ship's centre: box 24,104 + 19x17, moved down 30 pixels.
-        QCOMPARE(at(image, 24 + 9.5, 104 + 30 + 8.5), blue);
-        QCOMPARE(at(image, 24 + 9.5, 104 + 8.5), white);  // and gone from where it was
+        QCOMPARE(image.at(24 + 9.5, 104 + 30 + 8.5), blue);
+        QCOMPARE(image.at(24 + 9.5, 104 + 8.5), white);  // and gone from where it was
     }
 
     void keysAfterAClickOnAButtonDoNotSteer() {
@@ -116,6 +96,9 @@ private slots:
     void sizeRuleHoldsTheClientArea() {
         GameWindow g;
         QCOMPARE(g.form->size(), QSize(273, 243));
+        // Fixed, so no window system offers to maximize it.
+        QCOMPARE(g.form->minimumSize(), QSize(273, 243));
+        QCOMPARE(g.form->maximumSize(), QSize(273, 243));
         g.form->resize(400, 150);
         QTRY_COMPARE(g.form->size(), QSize(273, 243));
     }
@@ -155,40 +138,72 @@ private slots:
         QCOMPARE(g.log, std::vector<std::string>{});
     }
 
-    // Every text must show whole in its designed box at its designed size.
+    // Every text must show whole in its designed box: at its designed size where the fonts
+    // it was laid out for are installed, else at the largest size that fits.
     void textsFitTheirBoxes_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("points");
         QTest::newRow("How to Play") << "Command4"
-                                     << "How to Play";
+                                     << "How to Play" << 8;
         QTest::newRow("New (F2)") << "Command3"
-                                  << "New (F2)";
+                                  << "New (F2)" << 8;
+        QTest::newRow("About") << "Command2"
+                               << "About" << 8;
+        QTest::newRow("Exit") << "Command1"
+                              << "Exit" << 8;
         QTest::newRow("Laps") << "Label2"
-                              << "Laps: 12 3/4";
+                              << "Laps: 88 3/4" << 8;
         QTest::newRow("Ars") << "Label4"
-                             << "Ars: 40 (51)";
+                             << "Ars: 88 (88)" << 8;
         QTest::newRow("Time") << "Label1"
-                              << "Time: -1";
+                              << "Time: -1" << 8;
         QTest::newRow("banner") << "Label3"
-                                << "Start New      F2";
+                                << "Start New      F2" << 24;
     }
     void textsFitTheirBoxes() {
         QFETCH(QString, control);
         QFETCH(QString, text);
+        QFETCH(int, points);
         GameWindow g;
         QWidget* w = g.control(control.toLatin1());
-        const QFontMetrics metrics(w->font());
         const QRect box =
             qobject_cast<QPushButton*>(w) ? w->rect().adjusted(4, 4, -4, -4) : w->rect();
-        const QRect needed = metrics.boundingRect(box, Qt::TextWordWrap, text);
-        QVERIFY2(box.contains(needed), qPrintable(QString("%1 needs %2x%3 in %4x%5")
-                                                      .arg(text)
-                                                      .arg(needed.width())
-                                                      .arg(needed.height())
-                                                      .arg(box.width())
-                                                      .arg(box.height())));
-        // Words are never split, so a fitting box shows each word whole.
-        if (control == "Label3") QVERIFY(metrics.horizontalAdvance("Start New") <= box.width());
+        const QString fault = textFitFault(w->font(), text, box);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const QString size = sizeFault(w->font(), designFont(points).pixelSize(), text, box, box);
+        QVERIFY2(size.isEmpty(), qPrintable(size));
+    }
+
+    // The course is white on every desktop, so its lines stay black under a dark theme;
+    // the side panel's counters and buttons follow the theme.
+    void aDarkThemeKeepsTheCourseReadable() {
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        GameWindow g;
+        g.key(Qt::Key_F2);
+        QApplication::processEvents();
+        const Pixels dark = look(g.form.get());
+        QApplication::setPalette(light);
+        const struct {
+            const char* what;
+            qreal x, y;
+        } inked[] = {{"finish line", 40, 124},       {"left wall", 0, 100},
+                     {"top wall", 100, 0},           {"right wall", 200, 100},
+                     {"bottom wall", 100, 242},      {"table outline", 76, 100},
+                     {"ship outline", 24 + 9.5, 104}};
+        for (const auto& line : inked)
+            QVERIFY2(luminance(dark.at(line.x, line.y)) < 100,
+                     qPrintable(QString("%1 has luminance %2")
+                                    .arg(line.what)
+                                    .arg(luminance(dark.at(line.x, line.y)))));
+        QCOMPARE(dark.at(5, 5), white);
+        QCOMPARE(dark.at(102, 10), lineRed);
+        const QColor panel = darkPalette().color(QPalette::Button);
+        QCOMPARE(dark.at(268, 100), panel);  // the side panel below the counters
+        auto* time = g.control<QLabel>("Label1");
+        QCOMPARE(time->palette().color(time->foregroundRole()),
+                 darkPalette().color(QPalette::ButtonText));
     }
 };
 

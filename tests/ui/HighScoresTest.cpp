@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "GameWindow.h"
+#include "WindowChecks.h"
+#include "ui/Fonts.h"
 #include "ui/Form4.h"
 #include "ui/ResultOrder.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
 
@@ -48,9 +51,20 @@ private slots:
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(highScores(g)->minimumSize(), highScores(g)->maximumSize());
+        QCOMPARE(highScores(g)->findChild<QLabel*>("Label2")->text(),
+                 QString("This Sessions High Scores:"));
+    }
+
+    void labelFitsItsBox() {
+        GameWindow g;
+        g.key(Qt::Key_F2);
+        g.playToTimeOut(nullptr);
         auto* label = highScores(g)->findChild<QLabel*>("Label2");
-        QCOMPARE(label->text(), QString("This Sessions High Scores:"));
-        QVERIFY(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width());
+        const QString fault = textFitFault(label->font(), label->text(), label->rect());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const QString size = sizeFault(label->font(), designFont(8).pixelSize(), label->text(),
+                                       label->rect(), label->rect());
+        QVERIFY2(size.isEmpty(), qPrintable(size));
     }
 
     void okHidesAndReturnsTheFocusSoF2StartsTheNextGame() {
@@ -89,6 +103,32 @@ private slots:
         g.key(Qt::Key_F2);
         g.playToTimeOut(&name);
         QCOMPARE(g.highScoreLines(), QStringList{"0 0/4 and 0 out of 0 -- " + name});
+    }
+
+    // A break in a name shows as a space, so one game's entry never looks like two.
+    void oneGameShowsOnOneRow_data() {
+        QTest::addColumn<QString>("breaks");
+        QTest::newRow("LF") << "\n";
+        QTest::newRow("CRLF") << "\r\n";
+        QTest::newRow("line separator") << "\u2028";
+        QTest::newRow("paragraph separator") << "\u2029";
+    }
+    void oneGameShowsOnOneRow() {
+        QFETCH(QString, breaks);
+        GameWindow g;
+        const QString plain = "Bob",
+                      forged = "Anne" + breaks + "99 4/4 and 99 out of 99 -- Cheater";
+        for (const QString* name : {&plain, &forged}) {
+            g.key(Qt::Key_F2);
+            g.playToTimeOut(name);
+        }
+        const QString spaces = QString(breaks.size(), ' ');
+        QCOMPARE(g.highScoreLines(), (QStringList{"0 0/4 and 0 out of 0 -- Anne" + spaces +
+                                                      "99 4/4 and 99 out of 99 -- Cheater",
+                                                  "0 0/4 and 0 out of 0 -- Bob"}));
+        auto* list = g.form->findChild<QListWidget*>("List2");
+        QCOMPARE(list->visualItemRect(list->item(0)).height(),
+                 list->visualItemRect(list->item(1)).height());
     }
 
     void listOrderIsTheSameUnderEveryLocale_data() {

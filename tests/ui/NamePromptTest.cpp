@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "GameWindow.h"
+#include "ui/Form4.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -26,12 +27,14 @@ QPushButton* button(QInputDialog& prompt, QDialogButtonBox::StandardButton which
     return prompt.findChild<QDialogButtonBox*>()->button(which);
 }
 
-// A megabyte of characters, ASCII and beyond, that no length limit may cut.
-QString megabyteName() {
+constexpr int nameLimit = Form4::nameLimit;
+
+// Characters, ASCII and beyond, as many as asked for.
+QString longName(int length) {
     const QString piece = "Ahoy \u00e9\u4e16\u05e9 ";
     QString name;
-    while (name.size() < (1 << 20)) name += piece;
-    name.truncate(1 << 20);
+    while (name.size() < length) name += piece;
+    name.truncate(length);
     return name;
 }
 
@@ -41,23 +44,37 @@ class NamePromptTest : public QObject {
     Q_OBJECT
 private slots:
     // Pasted into the prompt's field, as a long or odd name would arrive, and taken with Enter.
+    // Line and paragraph breaks show as spaces, as the prompt shows them.
     void anyNameIsKeptAndShownExactly_data() {
         QTest::addColumn<QString>("name");
-        QTest::newRow("a megabyte") << megabyteName();
-        QTest::newRow("control characters") << QString("a\tb\nc\rd") + QChar(0) + QChar(1) +
-                                                   QChar(0x1b) + QChar(0x7f) + QChar(0x85) +
-                                                   "\u2028e";
-        QTest::newRow("right to left") << "\u05e9\u05dc\u05d5\u05dd \u202eabc\u202c "
-                                          "\u0645\u0631\u062d\u0628\u0627 1 2";
-        QTest::newRow("emoji") << "\U0001F3F4\u200d\u2620\ufe0f \U0001F44B\U0001F3FD "
-                                  "\U0001F1F3\U0001F1F4 \U0001F468\u200d\U0001F469\u200d"
-                                  "\U0001F467";
-        QTest::newRow("markup") << "<b>bold</b> &amp; <img src=x onerror=alert(1)> "
-                                   "<script>x()</script> %1 %s \\n";
-        QTest::newRow("only spaces") << "   ";
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("at the limit") << longName(nameLimit) << longName(nameLimit);
+        QTest::newRow("a megabyte, cut at the limit") << longName(1 << 20) << longName(nameLimit);
+        const QString controls =
+            QString("a\tb") + QChar(0) + QChar(1) + QChar(0x1b) + QChar(0x7f) + QChar(0x200b) + "c";
+        QTest::newRow("control characters") << controls << controls;
+        QTest::newRow("line breaks")
+            << QString("a\nb\r\nc\rd\ve\ff") + QChar(0x85) + "g\u2028h\u2029i"
+            << "a b  c d e f g h i";
+        const QString rightToLeft =
+            "\u05e9\u05dc\u05d5\u05dd \u202eabc\u202c "
+            "\u0645\u0631\u062d\u0628\u0627 1 2";
+        QTest::newRow("right to left") << rightToLeft << rightToLeft;
+        const QString emoji =
+            "\U0001F3F4\u200d\u2620\ufe0f \U0001F44B\U0001F3FD "
+            "\U0001F1F3\U0001F1F4 \U0001F468\u200d\U0001F469\u200d"
+            "\U0001F467";
+        QTest::newRow("emoji") << emoji << emoji;
+        const QString markup =
+            "<b>bold</b> &amp; <img src=x onerror=alert(1)> "
+            "<script>x()</script> %1 %s \\n";
+        QTest::newRow("markup") << markup << markup;
+        QTest::newRow("only spaces") << "   "
+                                     << "   ";
     }
     void anyNameIsKeptAndShownExactly() {
         QFETCH(QString, name);
+        QFETCH(QString, shown);
         GameWindow g;
         g.key(Qt::Key_F2);
         QString inField;
@@ -69,10 +86,10 @@ private slots:
             QTest::keyClick(field, Qt::Key_Return);
         });
         g.runToTimeOut();
-        QVERIFY(inField == name);
+        QVERIFY(inField == name.left(nameLimit));
         QCOMPARE(g.highScoreLines().size(), 1);
-        QVERIFY(g.highScoreLines().first() == noResult + name);
-        QVERIFY(readFirstLine(g) == noResult + name);
+        QVERIFY(g.highScoreLines().first() == noResult + shown);
+        QVERIFY(readFirstLine(g) == noResult + shown);
     }
 
     // However the prompt is left, the game's line is added; only OK or Enter keep the name.

@@ -1,30 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Reads a screenshot of the main window's client area and says whether it
-// shows the idle look or a running game, from its pixels alone.
-#include <QColor>
-#include <QImage>
-#include <QRect>
+// Reads a screenshot of the main window's client area and says whether it shows the idle
+// look or a running game, or one of the How to Play window and says whether its text can be
+// read, from their pixels alone, whatever the desktop's theme.
+#include "WindowChecks.h"
 
+#include <QImage>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
-const QColor white(255, 255, 255), tableRed(64, 0, 0), lineRed(255, 0, 0), blue(0, 0, 255);
-
-struct Screenshot {
-    QImage image;
-    qreal scale;  // device pixels per designed pixel
-
-    QColor at(qreal x, qreal y) const { return image.pixelColor(int(x * scale), int(y * scale)); }
-    int count(const QRect& area, const QColor& colour) const {
-        int n = 0;
-        for (int y = int(area.top() * scale); y < int((area.bottom() + 1) * scale); ++y)
-            for (int x = int(area.left() * scale); x < int((area.right() + 1) * scale); ++x)
-                n += image.pixelColor(x, y) == colour;
-        return n;
-    }
-};
+using namespace CourseColours;
 
 int failures = 0;
 
@@ -33,11 +22,23 @@ void expect(bool ok, const char* what) {
     failures += !ok;
 }
 
+// The How to Play window: its text, dark on the grey panel.
+int checkHowToPlay(const Pixels& shot) {
+    const QRect text(16, 10, 241, 71);
+    const int dark = shot.countDark(text);
+    std::printf("dark text pixels %d, panel luminance %d\n", dark, luminance(shot.at(10, 40)));
+    expect(shot.at(10, 40) == QColor(192, 192, 192), "grey panel");
+    expect(dark > 1000 * shot.scale * shot.scale, "dark text on the panel");
+    return failures ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 3 || (std::strcmp(argv[2], "idle") && std::strcmp(argv[2], "running"))) {
-        std::fprintf(stderr, "usage: %s SCREENSHOT.png idle|running\n", argv[0]);
+    const char* const modes[] = {"idle", "running", "how-to-play"};
+    if (argc != 3 || std::none_of(std::begin(modes), std::end(modes),
+                                  [&](const char* m) { return !std::strcmp(argv[2], m); })) {
+        std::fprintf(stderr, "usage: %s SCREENSHOT.png idle|running|how-to-play\n", argv[0]);
         return 2;
     }
     QImage image(argv[1]);
@@ -45,17 +46,23 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 2;
     }
-    const Screenshot shot{image, image.width() / 273.0};
+    const Pixels shot(image, image.width() / 273.0);
+    std::printf("%s: %dx%d, scale %.2f\n", argv[1], image.width(), image.height(), shot.scale);
+    if (!std::strcmp(argv[2], "how-to-play")) return checkHowToPlay(shot);
     const bool running = !std::strcmp(argv[2], "running");
     const QRect course(2, 2, 196, 238);
     const QRect bannerAboveLine3(38, 88, 149, 34);
 
-    std::printf("%s: %dx%d, scale %.2f\n", argv[1], image.width(), image.height(), shot.scale);
     expect(shot.at(5, 5) == white, "white course");
     expect(shot.at(96, 86) == tableRed && shot.at(80, 180) == tableRed, "dark-red table");
     expect(shot.at(102, 10) == lineRed, "red top checkpoint line");
     expect(shot.at(190, 124) == lineRed, "red right checkpoint line");
     expect(shot.at(102, 220) == lineRed, "red bottom checkpoint line");
+    const QPointF inked[] = {{40, 124}, {0, 100}, {100, 0}, {200, 100}, {100, 242}, {76, 100}};
+    int lightest = 0;
+    for (const QPointF& p : inked) lightest = std::max(lightest, luminance(shot.at(p.x(), p.y())));
+    std::printf("walls, finish line and table outline: luminance at most %d\n", lightest);
+    expect(lightest < 100, "black walls, finish line and table outline");
     const int shipPixels = shot.count(course, blue);
     const int bannerPixels = shot.count(bannerAboveLine3, lineRed);
     std::printf("ship pixels %d, banner pixels %d\n", shipPixels, bannerPixels);

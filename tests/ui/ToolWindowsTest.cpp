@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "GameWindow.h"
+#include "WindowChecks.h"
+#include "ui/Fonts.h"
 #include "ui/Form2.h"
 #include "ui/Form3.h"
 
@@ -10,17 +12,10 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-// Each label's text, wrapped at its width, lies inside the label and the
-// visible part of its window.
-void expectTextsFit(QWidget* window) {
-    for (QLabel* label : window->findChildren<QLabel*>()) {
-        const QRect box = label->geometry() & window->rect();
-        const QRect needed =
-            QFontMetrics(label->font())
-                .boundingRect(QRect(box.topLeft(), label->size()), Qt::TextWordWrap, label->text());
-        QVERIFY2(box.contains(needed),
-                 qPrintable(window->objectName() + "." + label->objectName()));
-    }
+QWidget* openToolWindow(GameWindow& g, const char* opener) {
+    QTest::mouseClick(g.control(opener), Qt::LeftButton);
+    return opener == QString("Command2") ? static_cast<QWidget*>(g.form->findChild<Form2*>())
+                                         : g.form->findChild<Form3*>();
 }
 
 }  // namespace
@@ -42,7 +37,6 @@ private slots:
                 "a lap) you must push space to say Arrrrr, like a pirate.  Make as many laps as "
                 "you can, each Arrrr you make will be counted as extra points at the end."));
         QCOMPARE(g.log, (Log{"music.SetFile pirate.mid", "music.StartPlayback"}));
-        expectTextsFit(help);
         QTRY_COMPARE(QApplication::focusWidget(), help->findChild<QPushButton*>("Command1"));
 
         g.log.clear();
@@ -97,11 +91,10 @@ private slots:
         QCOMPARE(about->findChild<QLabel*>("Label2")->text(),
                  QString("Brelmoor v1.0\nthe Brelmoor developers"));
         QVERIFY(about->findChild<QLabel*>("Label3")->text().contains("2001"));
-        expectTextsFit(about);
         QTest::mouseClick(about->findChild<QPushButton*>("Command1"), Qt::LeftButton);
         QVERIFY(!about->isVisible());
-        QTest::qWait(50);
-        QVERIFY(QApplication::focusWidget() != g.panel());
+        // The window system gives the focus back to the main window's button.
+        QTRY_COMPARE(QApplication::focusWidget(), g.control("Command2"));
         QCOMPARE(g.log.size(), size_t(4));  // only the start-up calls: About plays nothing
     }
 
@@ -120,9 +113,7 @@ private slots:
         QFETCH(Qt::Key, key);
         QFETCH(bool, hides);
         GameWindow g;
-        QTest::mouseClick(g.control(opener.toLatin1()), Qt::LeftButton);
-        QWidget* window = opener == "Command2" ? static_cast<QWidget*>(g.form->findChild<Form2*>())
-                                               : g.form->findChild<Form3*>();
+        QWidget* window = openToolWindow(g, opener.toLatin1());
         auto* ok = window->findChild<QPushButton*>("Command1");
         QTRY_COMPARE(QApplication::focusWidget(), ok);
         QTest::keyClick(ok, key);
@@ -142,6 +133,55 @@ private slots:
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
         QCOMPARE(again->minimumSize(), QSize(194, 107));
         QCOMPARE(again->maximumSize(), QSize(194, 107));
+    }
+
+    // Each label's text, wrapped at its width, lies inside the label and the visible part of
+    // its window: at the designed size where the fonts it was laid out for are installed,
+    // else at the largest size that fits.
+    void textsFitTheirBoxes_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("About") << "Command2";
+        QTest::newRow("How to Play") << "Command4";
+    }
+    void textsFitTheirBoxes() {
+        QFETCH(QString, opener);
+        GameWindow g;
+        QWidget* window = openToolWindow(g, opener.toLatin1());
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            const QRect box = label->geometry(), shown = box & window->rect();
+            const QString where = window->objectName() + "." + label->objectName() + ": ";
+            const QString fault = textFitFault(label->font(), label->text(), box, shown);
+            QVERIFY2(fault.isEmpty(), qPrintable(where + fault));
+            const QString size =
+                sizeFault(label->font(), designFont(8).pixelSize(), label->text(), box, shown);
+            QVERIFY2(size.isEmpty(), qPrintable(where + size));
+        }
+    }
+
+    // The grey panel is grey on every desktop, so the texts on it stay black under a dark
+    // theme; the window's own ground and the text on it follow the theme.
+    void aDarkThemeKeepsThePanelTextsReadable_data() { textsFitTheirBoxes_data(); }
+    void aDarkThemeKeepsThePanelTextsReadable() {
+        QFETCH(QString, opener);
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        GameWindow g;
+        QWidget* window = openToolWindow(g, opener.toLatin1());
+        const Pixels dark(window->grab().toImage());
+        QApplication::setPalette(light);
+        auto* panel = window->findChild<QWidget*>("Shape1");
+        QCOMPARE(dark.at(panel->x() + 3, panel->y() + panel->height() / 2), QColor(192, 192, 192));
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            const QString name = window->objectName() + "." + label->objectName();
+            const bool onPanel = panel->geometry().contains(label->geometry());
+            const QColor ink = label->palette().color(label->foregroundRole());
+            QVERIFY2(
+                onPanel ? luminance(ink) < 100 : ink == darkPalette().color(QPalette::WindowText),
+                qPrintable(name));
+            if (onPanel)
+                QVERIFY2(dark.countDark(label->geometry() & window->rect()) > 50, qPrintable(name));
+        }
+        QCOMPARE(dark.at(2, window->height() - 2), darkPalette().color(QPalette::Window));
     }
 };
 

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # One whole real-time game of the real program in a real X window (Xvfb with openbox):
 # whole_game.py plays it with real key events and reads the high-score list through the
-# accessibility bus. Then a screenshot of the list, and the main window's close box (Alt+F4
-# to openbox), after which the program must end by itself with status 0 and nothing from a
+# accessibility bus, and takes a screenshot of the list. Then the main window's close box
+# (Alt+F4 to openbox), after which the program must end by itself with status 0 and nothing from a
 # sanitizer in its log.
 # Runs inside its own D-Bus session: dbus-run-session -- whole-game-test.sh GAME OUTPUT_DIR
 set -euo pipefail
@@ -26,11 +26,7 @@ QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 SDL_AUDIODRIVER=dummy "$game" >"$out/game.log
 game_pid=$!
 pids+=($game_pid)
 
-/usr/bin/python3 "$here/whole_game.py" "$name" "1 0/4 and 4 out of 4 -- $name"
-
-scores=$(xdotool search --onlyvisible --name '^Brelmoor High Score list\.$' | head -n1)
-import -window "$scores" "$out/high-scores.png"
-echo "screenshot: $out/high-scores.png"
+/usr/bin/python3 "$here/whole_game.py" "$out" "$name" "1 0/4 and 4 out of 4 -- $name"
 
 main=$(xdotool search --onlyvisible --name '^Brelmoor v1\.0$' | head -n1)
 xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# One whole real-time game of the real program on a real Wayland compositor: sway on its
+# headless backend, with keys through the virtual-keyboard protocol (wtype), screenshots from
+# grim, window geometry and focus from swaymsg, and texts over the accessibility bus
+# (whole_game.py). sway refuses to run as root, so as root this runs everything as an
+# unprivileged user of its own, made if missing; as anyone else, as that user.
+# usage: wayland-game-test.sh BUILD_DIR OUTPUT_DIR SUPPRESSIONS
+set -euo pipefail
+build=$1 out=$2 suppressions=$3
+here=$(cd "$(dirname "$0")" && pwd)
+user=brelmoor-test
+mkdir -p "$out"
+rm -f "$out"/*.png "$out"/*.log
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The build tree may lie where the test's user cannot read (a clone under /root): the game's
+# tree and the test's scripts are copied to a folder of the test's own.
+mkdir -p "$work/game"
+cp -r "$build/bin" "$build/lib" "$build/share" "$work/game/"
+cp "$here/whole_game.py" "$here/wayland-session.sh" "$suppressions" "$work/"
+mkdir -m 700 "$work/runtime" "$work/home"
+
+if [ "$(id -u)" -eq 0 ]; then
+    id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+    chown -R "$user:" "$work"
+    chmod 755 "$work"
+    as() { runuser -u "$user" -- "$@"; }
+else
+    as() { "$@"; }
+fi
+
+# Under the sanitizers, whole stacks: the leaks Qt's Wayland plugin leaves in system
+# libraries are only recognised by them (see tests/lsan.supp).
+status=0
+as env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:fast_unwind_on_malloc=0}" \
+    UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+    LSAN_OPTIONS="${LSAN_OPTIONS:+suppressions=$work/$(basename "$suppressions"):print_suppressions=0}" \
+    dbus-run-session -- bash "$work/wayland-session.sh" "$work" || status=$?
+cp "$work"/*.png "$work"/*.log "$out/" 2>/dev/null || true
+exit "$status"
