@@ -35,8 +35,8 @@ build_packages=(
     cmake ninja-build g++ pkg-config
     # Debian's hardening flags, from dpkg-buildflags
     dpkg-dev
-    # windows
-    qt6-base-dev
+    # windows, and xcb for the one X11 hint Qt has no call for
+    qt6-base-dev libxcb1-dev
     # sound: SDL_mixer, FluidSynth, which synthesizes the music, and ALSA, whose own
     # messages we quieten
     libsdl2-mixer-dev libfluidsynth-dev libasound2-dev

@@ -112,11 +112,21 @@ class X11:
                        check=True)
 
     def screenshot_scores(self):
-        scores = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
-                                 r"^Brelmoor High Score list\.$"], check=True,
-                                capture_output=True, text=True).stdout.split()[0]
+        scores = self.window(r"^Brelmoor High Score list\.$")
         subprocess.run(["import", "-window", scores, f"{self.out}/high-scores.png"], check=True)
         print("screenshot:", f"{self.out}/high-scores.png")
+
+    def window(self, title):
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], check=True,
+                              capture_output=True, text=True).stdout.split()[0]
+
+    def check_taskbar(self, title, listed):
+        """The main window has a taskbar entry; the tool windows have none."""
+        state = subprocess.run(["xprop", "-id", self.window(title), "_NET_WM_STATE"], check=True,
+                               capture_output=True, text=True).stdout.strip()
+        if ("_NET_WM_STATE_SKIP_TASKBAR" in state) == listed:
+            fail(f"{title} should {'' if listed else 'not '}be on the taskbar: {state}")
+        print(f"{title}: {state}")
 
 
 class Wayland:
@@ -171,6 +181,9 @@ class Wayland:
         wait_for("name prompt with the focus",
                  lambda: True if self.window("Enter your Name")["focused"] else None, 5)
         print(f"the prompt has the keyboard focus ({prompt['shell']})")
+
+    def check_taskbar(self, title, listed):
+        """Wayland has no taskbar hint: a compositor lists what it chooses."""
 
     def screenshot_scores(self):
         scores = self.window("Brelmoor High Score list.")
@@ -259,6 +272,8 @@ def main():
     if lines != [expected]:
         fail(f"the list reads {lines}, not [{expected!r}]")
     display.screenshot_scores()
+    display.check_taskbar(r"^Brelmoor v1\.0$", listed=True)
+    display.check_taskbar(r"^Brelmoor High Score list\.$", listed=False)
 
     # OK has the high-score window's focus; then Tab goes round the panel to How to Play.
     display.keys("Return")
@@ -268,6 +283,7 @@ def main():
     help_window = wait_for("How to Play", lambda: named(
         app, None, lambda n: n == "How to Play"), 10)
     wait_for("How to Play shown", lambda: True if showing(help_window) else None, 5)
+    display.check_taskbar("^How to Play$", listed=False)
     time.sleep(0.3)
     display.keys("Return")
     wait_for("How to Play hidden", lambda: True if not showing(help_window) else None, 5)
