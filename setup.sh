@@ -17,8 +17,11 @@ packages=(
     qt6-base-dev qt6-qpa-plugins fonts-liberation
     # sound: SDL_mixer, and a General MIDI SoundFont for the music
     libsdl2-mixer-dev timgm6mb-soundfont
-    # sound: FluidSynth, which synthesizes the music, and ALSA, whose own messages we quieten
-    libfluidsynth-dev libasound2-dev
+    # sound: FluidSynth, which synthesizes the music, and ALSA and GLib, whose own messages
+    # we quieten
+    libfluidsynth-dev libasound2-dev libglib2.0-dev
+    # a real sound server for the tests and the benchmarks
+    pulseaudio pulseaudio-utils
     # real-window tests
     xvfb xauth xdotool openbox imagemagick
     # the whole-game test reads the game as a screen reader does, over a D-Bus session

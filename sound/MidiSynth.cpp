@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sound/MidiSynth.h"
 
+#include <glib.h>
 #include <omp.h>
 
 #include <algorithm>
@@ -40,11 +41,22 @@ MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
     synth_.reset(new_fluid_synth(settings_.get()));
     if (!synth_) {
         fault_ = "FluidSynth cannot make a synthesizer";
-    } else if (fluid_synth_sfload(synth_.get(), soundFont.c_str(), 1) == FLUID_FAILED) {
-        fault_ = "FluidSynth cannot load it";
+    } else if (!loadSoundFont(soundFont)) {
+        fault_ = "the file is damaged";
     } else {
         setGain(1);
     }
+}
+
+// A damaged SoundFont makes libinstpatch, which reads it for FluidSynth, write its own
+// lines through GLib's log without a domain; the sound's one warning says it instead.
+bool MidiSynth::loadSoundFont(const std::filesystem::path& soundFont) {
+    const auto levels = GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
+    const guint quiet = g_log_set_handler(
+        nullptr, levels, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    const bool loaded = fluid_synth_sfload(synth_.get(), soundFont.c_str(), 1) != FLUID_FAILED;
+    g_log_remove_handler(nullptr, quiet);
+    return loaded;
 }
 
 // The player goes before the synthesizer it plays on.

@@ -39,6 +39,7 @@ public:
     void render(int16_t* frames, int frameCount);
 
 private:
+    bool loadSoundFont(const std::filesystem::path& soundFont);
     // Ends the player and whatever still sounds; with the mutex held.
     void silence();
 

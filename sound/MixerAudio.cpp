@@ -3,6 +3,7 @@
 
 #include "sound/MixerOutput.h"
 #include "sound/PlayerInputs.h"
+#include "sound/RegularFile.h"
 
 #include <dlfcn.h>
 
@@ -80,14 +81,17 @@ void MixerAudio::open() { worker_.release(); }
 // own, which must not be unmapped under them; the process frees it at its end.
 void MixerAudio::loadOutput() {
     const std::string& path = settings_.mixerModule.native();
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The loader would open a named pipe and wait, and hold its lock meanwhile.
+    std::optional<std::string> fault = regularFileFault(path);
+    void* module = fault ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     const auto openMixer =
         module ? reinterpret_cast<OpenMixerFunction>(dlsym(module, openMixerName)) : nullptr;
     if (!openMixer) {
-        const char* why = dlerror();
+        const char* why = fault ? nullptr : dlerror();
+        if (!fault) fault = why ? why : "it is not the game's sound output";
         std::fprintf(
             stderr, "brelmoor: sound: cannot load the sound output %s: %s; playing without sound\n",
-            quoted(path).c_str(), why ? why : "it is not the game's sound output");
+            quoted(path).c_str(), fault->c_str());
         return;
     }
     openMixer(settings_, output_);

@@ -3,6 +3,7 @@
 
 #include "sound/PlayerInputs.h"
 #include "sound/QuietAlsa.h"
+#include "sound/RegularFile.h"
 
 #include <SDL.h>
 
@@ -18,8 +19,8 @@ std::string sdlError() { return SDL_GetError(); }
 
 // A SoundFont is a RIFF file of form "sfbk".
 std::string soundFontFault(const std::filesystem::path& path) {
-    const FileBytes start = readFileStart(path, 12);
-    if (!start.fault.empty()) return start.fault;
+    const FileBytes start = readRegularFile(path, 12);
+    if (start.fault) return *start.fault;
     const auto& b = start.bytes;
     const bool riff = b.size() == 12 && std::equal(b.begin(), b.begin() + 4, "RIFF") &&
                       std::equal(b.begin() + 8, b.end(), "sfbk");
