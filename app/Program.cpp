@@ -31,3 +31,5 @@ Program::Program() {
     afterFirstPaint(*form_, [this] { audio_->open(); });
     form_->show();
 }
+
+bool Program::closeSound() { return audio_->closeWithin(std::chrono::milliseconds(100)); }

@@ -18,6 +18,10 @@ public:
 
     Form1& window() { return *form_; }
 
+    // Closes the sound, waiting for its thread no longer than a player would notice;
+    // false when the thread was left behind, stuck in a system call.
+    bool closeSound();
+
 private:
     // The audio outlives the players it makes, which the window owns.
     std::unique_ptr<MixerAudio> audio_;

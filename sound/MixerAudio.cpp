@@ -10,13 +10,21 @@
 #include <cstdio>
 #include <system_error>
 
+struct MixerAudio::Output {
+    MixerSettings settings;
+    // Made, used and destroyed on the worker thread only.
+    std::unique_ptr<MixerOutput> mixer;
+
+    void load();
+};
+
 namespace {
 
 // Both players forward each call to the worker thread as it is, by the player's number.
 class MixerPlayer final : public SoundPlayer {
 public:
-    MixerPlayer(SoundWorker& worker, std::unique_ptr<MixerOutput>& output, int player)
-        : worker_(worker), output_(output), player_(player) {}
+    MixerPlayer(SoundWorker& worker, std::shared_ptr<MixerAudio::Output> output, int player)
+        : worker_(worker), output_(std::move(output)), player_(player) {}
     ~MixerPlayer() override {
         call([](MixerOutput& output, int player) { output.removePlayer(player); });
     }
@@ -38,13 +46,13 @@ private:
     // Without an output, after its warning, every call is silent.
     template <class Call>
     void call(Call work) {
-        worker_.post([&output = output_, player = player_, work] {
-            if (output) work(*output, player);
+        worker_.post([output = output_, player = player_, work] {
+            if (output->mixer) work(*output->mixer, player);
         });
     }
 
     SoundWorker& worker_;
-    std::unique_ptr<MixerOutput>& output_;
+    std::shared_ptr<MixerAudio::Output> output_;
     int player_;
 };
 
@@ -66,21 +74,27 @@ std::filesystem::path defaultSoundFont() { return BRELMOOR_SOUNDFONT; }
 std::filesystem::path defaultMixerModule() { return besideProgram(BRELMOOR_MIXER_MODULE); }
 
 MixerAudio::MixerAudio(MixerSettings settings, Opening opening)
-    : settings_(std::move(settings)), worker_(opening == Opening::OnRequest) {
-    worker_.post([this] { loadOutput(); });
+    : output_(std::make_shared<Output>(Output{std::move(settings), nullptr})),
+      worker_(opening == Opening::OnRequest) {
+    worker_.post([output = output_] { output->load(); });
 }
 
 // The output closes on the worker, after the calls still queued.
 MixerAudio::~MixerAudio() {
-    worker_.post([this] { output_.reset(); });
+    worker_.post([output = output_] { output->mixer.reset(); });
+}
+
+bool MixerAudio::closeWithin(std::chrono::milliseconds longest) {
+    worker_.post([output = output_] { output->mixer.reset(); });
+    return worker_.finishWithin(longest);
 }
 
 void MixerAudio::open() { worker_.release(); }
 
 // The module stays loaded once loaded: SDL and FluidSynth keep threads and state of their
 // own, which must not be unmapped under them; the process frees it at its end.
-void MixerAudio::loadOutput() {
-    const std::string& path = settings_.mixerModule.native();
+void MixerAudio::Output::load() {
+    const std::string& path = settings.mixerModule.native();
     // The loader would open a named pipe and wait, and hold its lock meanwhile.
     std::optional<std::string> fault = regularFileFault(path);
     void* module = fault ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -94,13 +108,13 @@ void MixerAudio::loadOutput() {
             quoted(path).c_str(), fault->c_str());
         return;
     }
-    openMixer(settings_, output_);
+    openMixer(settings, mixer);
 }
 
 std::unique_ptr<SoundPlayer> MixerAudio::makePlayer(bool music) {
     const int player = players_++;
-    worker_.post([this, player, music] {
-        if (output_) output_->addPlayer(player, music);
+    worker_.post([output = output_, player, music] {
+        if (output->mixer) output->mixer->addPlayer(player, music);
     });
     return std::make_unique<MixerPlayer>(worker_, output_, player);
 }

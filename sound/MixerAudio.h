@@ -4,6 +4,7 @@
 #include "sound/SoundPlayer.h"
 #include "sound/SoundWorker.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -63,13 +64,20 @@ public:
     // game's own thread.
     void waitUntilIdle();
 
+    // Closes the output after the calls still queued, as the destructor does, but waits
+    // for the worker thread at most this long. Returns false when the thread had to be
+    // left behind, stuck in a system call; the program should then end without running
+    // its exit handlers, which the thread may be holding up. Later calls are dropped.
+    bool closeWithin(std::chrono::milliseconds longest);
+
+    // What the worker's tasks use, shared with them, so a thread left behind never
+    // outlives it.
+    struct Output;
+
 private:
     std::unique_ptr<SoundPlayer> makePlayer(bool music);
-    void loadOutput();
 
-    MixerSettings settings_;
-    // Made, used and destroyed on the worker thread only.
-    std::unique_ptr<MixerOutput> output_;
+    std::shared_ptr<Output> output_;
     int players_ = 0;
     // Last, so the thread ends before anything it uses goes.
     SoundWorker worker_;

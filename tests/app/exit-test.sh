@@ -16,6 +16,8 @@ trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
 game=$work/tree/bin/brelmoor
 sounds=$work/tree/share/brelmoor/sounds
 export DBUS_SESSION_BUS_ADDRESS=disabled:
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
 
 . "$(dirname "$0")/../../tools/x-display.sh"
 startXDisplay "$work"
@@ -38,7 +40,7 @@ startGame() {
 # endsBy WHAT: waits for the game to end after WHAT, and prints how long it took.
 endsBy() {
     local started=$1 status=0
-    if ! timeout 5 tail --pid="$game_pid" -f /dev/null; then
+    if ! timeout 5 tail -s 0.01 --pid="$game_pid" -f /dev/null; then
         fail "the game was still running 5 s after $2"
         kill -9 "$game_pid"
         return
@@ -51,7 +53,7 @@ endsBy() {
 # Buttons by their centres in twips, at the scale of 15 twips a pixel.
 click() { xdotool mousemove --window "$window" $(($1 / 15)) $(($2 / 15)) click 1; }
 howToPlay() { click 3577 2602; }
-exitButton() { click 547 3442; }
+exitButton() { click 3577 3442; }
 
 rm "$sounds/Arg.wav" "$sounds/pirate.mid"
 mkfifo "$sounds/Arg.wav" "$sounds/pirate.mid"
