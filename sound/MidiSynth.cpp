@@ -38,6 +38,10 @@ MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
     // only work on silence: without it the music is the same to the sample, and rendering
     // it costs 15 % less.
     fluid_settings_setint(settings_.get(), "synth.chorus.active", 0);
+    // By default the player resets the synthesizer each time the tune goes round, which
+    // cuts the last notes' release short and clicks at the seam. The tunes set their own
+    // programs at their start, and play() resets the synthesizer before a new tune.
+    fluid_settings_setint(settings_.get(), "player.reset-synth", 0);
     synth_.reset(new_fluid_synth(settings_.get()));
     if (!synth_) {
         fault_ = "FluidSynth cannot make a synthesizer";

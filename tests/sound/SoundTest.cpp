@@ -87,6 +87,15 @@ void SoundTest::wait(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+void SoundTest::waitForRecording(double seconds) const {
+    const auto more = std::uintmax_t(seconds * Recording::rate) * 4;
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(root_ / "out.raw", error) + more;
+    while (std::filesystem::file_size(root_ / "out.raw", error) < bytes || error) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 std::vector<uint8_t> heldNote(int key, double seconds) {
     return midiFile({{key, 0, seconds}}, seconds);
 }

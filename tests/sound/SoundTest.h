@@ -40,6 +40,8 @@ protected:
 
     void writeSound(const std::string& name, const std::vector<uint8_t>& bytes);
     static void wait(double seconds);
+    // Waits until the disk driver has written this much more, however fast it writes.
+    void waitForRecording(double seconds) const;
 
     std::filesystem::path root_;
     std::filesystem::path sounds_;
