@@ -5,13 +5,18 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 namespace {
 
 // FluidSynth's own default of 0.2 is quiet beside the cry; at 1.0 the game's tunes
 // stay clear of clipping and sound about as loud as SDL_mixer's own MIDI music.
 constexpr double fullGain = 1.0;
+
+// Long enough that a stop makes no click, short enough that it sounds like a stop.
+constexpr double fadeSeconds = 0.008;
 
 // Silence as FluidSynth writes it: its dither leaves a step of one at most.
 bool quiet(std::span<const int16_t> samples) {
@@ -21,7 +26,9 @@ bool quiet(std::span<const int16_t> samples) {
 }  // namespace
 
 MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
-    : sampleRate_(sampleRate) {
+    : sampleRate_(sampleRate),
+      fade_(std::size_t(2 * sampleRate * fadeSeconds)),
+      fadeAt_(int(fade_.size() / 2)) {
     // FluidSynth writes its errors to stderr itself; the faults that matter are told
     // once by the sound's own warnings instead.
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
@@ -68,7 +75,7 @@ MidiSynth::~MidiSynth() { player_.reset(); }
 
 void MidiSynth::play(std::span<const uint8_t> song) {
     if (!fault_.empty()) return;
-    std::lock_guard lock(mutex_);
+    fadeOut();
     silence();
     player_.reset(new_fluid_player(synth_.get()));
     if (!player_ || fluid_player_add_mem(player_.get(), song.data(), song.size()) != FLUID_OK) {
@@ -77,11 +84,13 @@ void MidiSynth::play(std::span<const uint8_t> song) {
     }
     fluid_player_set_loop(player_.get(), -1);
     fluid_player_play(player_.get());
+    std::lock_guard lock(renderMutex_);
+    playing_ = true;
 }
 
 void MidiSynth::stop() {
     if (!fault_.empty()) return;
-    std::lock_guard lock(mutex_);
+    fadeOut();
     silence();
 }
 
@@ -90,13 +99,37 @@ void MidiSynth::setGain(double amplitude) {
     fluid_synth_set_gain(synth_.get(), float(fullGain * amplitude));
 }
 
-// While the worker changes the tune the music is silent anyway, so the audio thread
-// does not wait for it: ending a FluidSynth player takes some milliseconds, and the
-// cry is mixed in the same callback.
 void MidiSynth::render(int16_t* frames, int frameCount) {
-    std::unique_lock lock(mutex_, std::try_to_lock);
-    if (!lock || !player_) return;
-    fluid_synth_write_s16(synth_.get(), frameCount, frames, 0, 2, frames, 1, 2);
+    std::lock_guard lock(renderMutex_);
+    if (playing_) fluid_synth_write_s16(synth_.get(), frameCount, frames, 0, 2, frames, 1, 2);
+    // Over the start of the next tune, if it has begun.
+    const int count = std::min(frameCount, int(fade_.size() / 2) - fadeAt_);
+    for (int i = 0; i < 2 * count; ++i) {
+        frames[i] = int16_t(
+            std::clamp(frames[i] + fade_[std::size_t(2 * fadeAt_ + i)], INT16_MIN, INT16_MAX));
+    }
+    fadeAt_ += count;
+}
+
+// The fade goes on from where the audio thread left the tune, and it plays at the start
+// of its next buffer. A fade that has not played yet means nothing has been heard since,
+// so there is nothing to fade.
+void MidiSynth::fadeOut() {
+    std::lock_guard lock(renderMutex_);
+    const int frames = int(fade_.size() / 2);
+    if (playing_ && fadeAt_ == frames) {
+        fluid_synth_write_s16(synth_.get(), frames, fade_.data(), 0, 2, fade_.data(), 1, 2);
+        for (int i = 0; i < frames; ++i) {
+            // A half cosine, from one to zero at the frame after the last.
+            const double gain = 0.5 * (1 + std::cos(std::numbers::pi * (i + 1) / frames));
+            for (int channel = 0; channel < 2; ++channel) {
+                auto& sample = fade_[std::size_t(2 * i + channel)];
+                sample = int16_t(std::lround(sample * gain));
+            }
+        }
+        fadeAt_ = 0;
+    }
+    playing_ = false;
 }
 
 // FluidSynth carries out the ending of notes and the reset of its reverb only when it

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 // The music's one FluidSynth synthesizer, with the SoundFont loaded once, rendering
 // into SDL_mixer's music hook.
@@ -20,8 +21,14 @@
 // a new FluidSynth player on the one synthesizer: from its start, in a fraction of a
 // millisecond.
 //
-// play, stop and setGain run on the worker thread, render on the audio thread; a mutex
-// keeps play and stop apart from rendering, and the audio thread never waits for it.
+// A stop and a change of tune fade the music out over a few milliseconds, so it is not
+// cut off mid-waveform with a click; the next tune starts at once, over the fade.
+//
+// play, stop and setGain run on the worker thread, render on the audio thread. The
+// worker takes the audio thread's lock only to render the fade or to start and stop the
+// rendering, a fraction of a millisecond; while the rendering is stopped it changes the
+// player and the synthesizer without it, as ending a FluidSynth player takes some
+// milliseconds and the cry is mixed in the same callback.
 class MidiSynth {
 public:
     MidiSynth(const std::filesystem::path& soundFont, int sampleRate);
@@ -40,7 +47,9 @@ public:
 
 private:
     bool loadSoundFont(const std::filesystem::path& soundFont);
-    // Ends the player and whatever still sounds; with the mutex held.
+    // Renders the fade of what plays and stops the rendering.
+    void fadeOut();
+    // Ends the player and whatever still sounds; with the rendering stopped.
     void silence();
 
     struct Free {
@@ -51,7 +60,12 @@ private:
 
     int sampleRate_ = 0;
     std::string fault_;
-    std::mutex mutex_;
+    std::mutex renderMutex_;
+    // With renderMutex_ held: whether the audio thread renders the synthesizer, and the
+    // fade it plays out, from fadeAt_ on.
+    bool playing_ = false;
+    std::vector<int16_t> fade_;
+    int fadeAt_ = 0;
     std::unique_ptr<fluid_settings_t, Free> settings_;
     std::unique_ptr<fluid_synth_t, Free> synth_;
     std::unique_ptr<fluid_player_t, Free> player_;

@@ -3,6 +3,8 @@
 #include "SoundTest.h"
 
 #include <cmath>
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,52 @@ TEST_F(MixerPlayers, StopSilencesTheMusicAndStartPlaysItAgain) {
     EXPECT_EQ(peak(recording.between(start + 0.6, start + 1.0)), 0);
     EXPECT_GT(toneLevel(recording.between(start + 1.2, start + 1.4), 440), 100);
 }
+
+struct Ending {
+    const char* name;
+    void (*end)(SoundPlayer& music);
+};
+
+void PrintTo(const Ending& e, std::ostream* out) { *out << e.name; }
+
+class MusicEndings : public SoundTest, public testing::WithParamInterface<Ending> {};
+
+// A tune that stops or gives way to another fades out over some milliseconds, not
+// cut off mid-waveform with a click.
+TEST_P(MusicEndings, FadeOutInsteadOfCuttingOff) {
+    writeSound("sailor.mid", heldNote(lowKey, 5));
+    writeSound("pirate.mid", heldNote(highKey, 5));
+    open();
+    music_->SetVolume(0);
+    music_->SetFile("sailor.mid");
+    audio_->waitUntilIdle();
+    music_->StartPlayback();
+    wait(0.5);
+    GetParam().end(*music_);
+    wait(0.5);
+    const Recording recording = finish();
+
+    const double start = recording.firstSound();
+    ASSERT_GE(start, 0);
+    const int loud = peak(recording.between(start + 0.2, start + 0.4));
+    const int step = largestStepToSilence(recording.between(start, recording.seconds()));
+    std::printf("%s: the largest step to silence is %d against a peak of %d\n", GetParam().name,
+                step, loud);
+    EXPECT_GT(loud, 2000);
+    EXPECT_LT(step, loud / 100);
+}
+
+const Ending endings[] = {
+    {"Stop", [](SoundPlayer& music) { music.StopPlayback(); }},
+    {"SwitchOfTune",
+     [](SoundPlayer& music) {
+         music.SetFile("pirate.mid");
+         music.StartPlayback();
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, MusicEndings, testing::ValuesIn(endings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MixerPlayers, SetFileSwitchesTheMusicBetweenTunes) {
     writeSound("sailor.mid", heldNote(lowKey, 5));

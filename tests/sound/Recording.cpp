@@ -50,6 +50,19 @@ int peak(std::span<const int16_t> samples) {
     return highest;
 }
 
+int largestStepToSilence(std::span<const int16_t> samples) {
+    // Silence is this many zeros in a row, so a wave that only crosses zero is no end.
+    constexpr std::size_t silence = 32;
+    int largest = 0;
+    std::size_t zeros = 0;
+    for (std::size_t i = samples.size(); i-- > 0;) {
+        if (samples[i] != 0 && zeros >= silence)
+            largest = std::max(largest, std::abs(int(samples[i])));
+        zeros = samples[i] == 0 ? zeros + 1 : 0;
+    }
+    return largest;
+}
+
 double toneLevel(std::span<const int16_t> samples, double frequency) {
     if (samples.empty()) return 0;
     const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / Recording::rate);

@@ -30,6 +30,9 @@ private:
 };
 
 int peak(std::span<const int16_t> samples);
+// The largest sample that silence follows at once: a sound cut off mid-waveform shows as
+// a step from a loud sample to zero, one that fades out as a step of almost nothing.
+int largestStepToSilence(std::span<const int16_t> samples);
 // The amplitude of the sine at this frequency in the samples (Goertzel's filter).
 double toneLevel(std::span<const int16_t> samples, double frequency);
 
