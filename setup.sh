@@ -71,6 +71,11 @@ case "$mode" in
         realpath build/brelmoor_*.deb
         ;;
     bench)
+        # The game plays through a sound server of the bench's own, as on a desktop.
+        . tools/pulse-server.sh
+        trap stopPulseServer EXIT
+        startPulseServer
+        export SDL_AUDIODRIVER=pulseaudio
         # One after another, so no benchmark measures another's load.
         for bench in build/bin/*_bench; do
             "$bench"

@@ -1,13 +1,11 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the scripts that need a real sound server of their own.
-# startPulseServer WORK_DIR starts a PulseAudio daemon with one null sink, "out", whose
-# monitor "out.monitor" records what it plays, and exports PULSE_SERVER for its clients.
-# PulseAudio refuses to run as root, so as root it runs as the user brelmoor-sound, made
-# for it. stopPulseServer ends it.
+# startPulseServer starts a PulseAudio daemon with one null sink, "out", whose monitor
+# "out.monitor" records what it plays, and exports PULSE_SERVER for its clients. PulseAudio
+# refuses to run as root, so as root it runs as the user brelmoor-sound, made for it, in a
+# folder of its own under /tmp. stopPulseServer ends it and removes the folder.
 startPulseServer() {
-    pulse_dir=$1/pulse
-    mkdir -p "$pulse_dir"
-    chmod 700 "$pulse_dir"
+    pulse_dir=$(mktemp -d /tmp/brelmoor-pulse.XXXXXX)
     pulse_as=()
     if [ "$(id -u)" -eq 0 ]; then
         id brelmoor-sound >/dev/null 2>&1 ||
@@ -30,5 +28,8 @@ startPulseServer() {
 }
 
 stopPulseServer() {
+    [ -n "${pulse_dir:-}" ] || return 0
     pactl exit 2>/dev/null || true
+    rm -rf "$pulse_dir"
+    pulse_dir=
 }

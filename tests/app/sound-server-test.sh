@@ -17,7 +17,7 @@ export XDG_RUNTIME_DIR=$work/runtime DBUS_SESSION_BUS_ADDRESS=disabled:
 . "$here/../../tools/x-display.sh"
 . "$here/../../tools/pulse-server.sh"
 startXDisplay "$work"
-startPulseServer "$work"
+startPulseServer
 
 parec --device=out.monitor --raw --format=s16le --rate=44100 --channels=1 >"$work/out.raw" &
 recorder=$!
