@@ -11,9 +11,11 @@
 
 namespace {
 
-// 1024 frames are 23 ms at 44.1 kHz: the cry follows its key within two buffers, and
-// the synthesizer has time enough for each buffer on a busy machine.
-constexpr int bufferFrames = 1024;
+// 512 frames are 11.6 ms at 44.1 kHz. Through a sound server the cry waits for the next
+// buffer and then for the one queued before it, so it follows its key within two
+// buffers and the server's own latency; the synthesizer still has time enough for each
+// buffer on a busy machine. (Figures in bench/README.md.)
+constexpr int bufferFrames = 512;
 
 std::string sdlError() { return SDL_GetError(); }
 
