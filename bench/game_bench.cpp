@@ -10,7 +10,7 @@
 #include "CryOnsets.h"
 #include "GameProcesses.h"
 #include "Measures.h"
-#include "sound/MixerAudio.h"
+#include "sound/Sound.h"
 
 #include <QCoreApplication>
 #include <QDir>

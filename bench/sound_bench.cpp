@@ -2,7 +2,7 @@
 // Figures of the sound players: what each call costs the caller's thread, how soon a
 // started sound reaches the mixer, what the SoundFont costs, and the memory with music.
 //   sound_bench [--soundfont FILE]
-#include "sound/MixerAudio.h"
+#include "sound/Sound.h"
 
 #include <SDL_mixer.h>
 #include <sys/resource.h>
@@ -111,26 +111,26 @@ void listen(void*, Uint8* stream, int bytes) {
 }
 
 // What a call costs the worker thread: a call queued behind it waits that long.
-std::vector<double> workerTimes(MixerAudio& audio, const std::function<void()>& prepare,
+std::vector<double> workerTimes(Sound& sound, const std::function<void()>& prepare,
                                 const std::function<void()>& call) {
     std::vector<double> ms;
     for (int i = 0; i < 20; ++i) {
         prepare();
-        audio.waitUntilIdle();
+        sound.waitUntilIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const auto start = Clock::now();
         call();
-        audio.waitUntilIdle();
+        sound.waitUntilIdle();
         ms.push_back(millisecondsSince(start));
     }
     return ms;
 }
 
-std::vector<double> firstSoundDelays(MixerAudio& audio, SoundPlayer& player, int count) {
+std::vector<double> firstSoundDelays(Sound& sound, SoundPlayer& player, int count) {
     std::vector<double> ms;
     for (int i = 0; i < count; ++i) {
         player.StopPlayback();
-        audio.waitUntilIdle();
+        sound.waitUntilIdle();
         // A pause that differs each time, so the starts fall at every point of a buffer.
         std::this_thread::sleep_for(std::chrono::milliseconds(150 + 7 * i));
         armed = true;
@@ -151,7 +151,7 @@ std::vector<double> firstSoundDelays(MixerAudio& audio, SoundPlayer& player, int
 }  // namespace
 
 int main(int argc, char** argv) {
-    MixerSettings settings;
+    SoundSettings settings;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::string(argv[i]) == "--soundfont") settings.soundFont = argv[i + 1];
     }
@@ -174,10 +174,10 @@ int main(int argc, char** argv) {
 
     const double residentBefore = residentMiB();
     auto start = Clock::now();
-    MixerAudio audio(settings);
-    auto music = audio.makeMusicPlayer();
-    auto effect = audio.makeEffectPlayer();
-    audio.waitUntilIdle();
+    Sound sound(settings);
+    auto music = sound.makeMusicPlayer();
+    auto effect = sound.makeEffectPlayer();
+    sound.waitUntilIdle();
     std::printf("  opening the output and loading the SoundFont: %.1f ms, +%.1f MiB resident\n",
                 millisecondsSince(start), residentMiB() - residentBefore);
     Mix_SetPostMix(&listen, nullptr);
@@ -187,40 +187,40 @@ int main(int argc, char** argv) {
     for (const char* name : {"sailor.mid", "pirate.mid"}) {
         start = Clock::now();
         music->SetFile(name);
-        audio.waitUntilIdle();
+        sound.waitUntilIdle();
         std::printf("  first SetFile(\"%s\") on the worker: %.3f ms\n", name,
                     millisecondsSince(start));
     }
     effect->SetFile("Arg.wav");
-    audio.waitUntilIdle();
+    sound.waitUntilIdle();
 
     std::printf("caller's thread, each call:\n");
     printFigures("music SetFile, alternating tunes", timeCalls(1000, [&](int i) {
                      music->SetFile(i % 2 ? "pirate.mid" : "sailor.mid");
                  }));
-    audio.waitUntilIdle();
+    sound.waitUntilIdle();
     music->SetFile("sailor.mid");
     printFigures("music StartPlayback", timeCalls(1000, [&](int) { music->StartPlayback(); }));
-    audio.waitUntilIdle();
+    sound.waitUntilIdle();
     printFigures("music StopPlayback", timeCalls(1000, [&](int) { music->StopPlayback(); }));
     printFigures("music SetVolume",
                  timeCalls(1000, [&](int i) { music->SetVolume(-200 - i % 2); }));
     printFigures("effect StartPlayback", timeCalls(1000, [&](int) { effect->StartPlayback(); }));
-    audio.waitUntilIdle();
+    sound.waitUntilIdle();
 
     std::printf("worker thread, each call and its wait:\n");
     const auto startMusic = [&] { music->StartPlayback(); };
     const auto stopMusic = [&] { music->StopPlayback(); };
-    printFigures("music StartPlayback while stopped", workerTimes(audio, stopMusic, startMusic));
-    printFigures("music StartPlayback while playing", workerTimes(audio, startMusic, startMusic));
-    printFigures("music StopPlayback", workerTimes(audio, startMusic, stopMusic));
+    printFigures("music StartPlayback while stopped", workerTimes(sound, stopMusic, startMusic));
+    printFigures("music StartPlayback while playing", workerTimes(sound, startMusic, startMusic));
+    printFigures("music StopPlayback", workerTimes(sound, startMusic, stopMusic));
     music->StopPlayback();
     printFigures("effect StartPlayback", workerTimes(
-                                             audio, [] {}, [&] { effect->StartPlayback(); }));
+                                             sound, [] {}, [&] { effect->StartPlayback(); }));
 
     std::printf("from StartPlayback to the first sound the mixer writes:\n");
-    printFigures("music (sailor.mid)", firstSoundDelays(audio, *music, 20));
-    printFigures("effect (Arg.wav)", firstSoundDelays(audio, *effect, 20));
+    printFigures("music (sailor.mid)", firstSoundDelays(sound, *music, 20));
+    printFigures("effect (Arg.wav)", firstSoundDelays(sound, *effect, 20));
 
     music->StartPlayback();
     std::this_thread::sleep_for(std::chrono::seconds(2));

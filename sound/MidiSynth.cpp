@@ -74,7 +74,7 @@ bool MidiSynth::loadSoundFont(const std::filesystem::path& soundFont) {
 MidiSynth::~MidiSynth() { player_.reset(); }
 
 void MidiSynth::play(std::span<const uint8_t> song) {
-    if (!fault_.empty()) return;
+    if (fault_) return;
     fadeOut();
     silence();
     player_.reset(new_fluid_player(synth_.get()));
@@ -89,13 +89,13 @@ void MidiSynth::play(std::span<const uint8_t> song) {
 }
 
 void MidiSynth::stop() {
-    if (!fault_.empty()) return;
+    if (fault_) return;
     fadeOut();
     silence();
 }
 
 void MidiSynth::setGain(double amplitude) {
-    if (!fault_.empty()) return;
+    if (fault_) return;
     fluid_synth_set_gain(synth_.get(), float(fullGain * amplitude));
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,8 +35,8 @@ public:
     MidiSynth(const std::filesystem::path& soundFont, int sampleRate);
     ~MidiSynth();
 
-    // Why the SoundFont could not be loaded, or empty when the synthesizer is ready.
-    const std::string& fault() const { return fault_; }
+    // Why the SoundFont could not be loaded, or nothing when the synthesizer is ready.
+    const std::optional<std::string>& fault() const { return fault_; }
 
     // Plays a checked Standard MIDI File from its start, repeating it until stop().
     void play(std::span<const uint8_t> song);
@@ -59,7 +60,7 @@ private:
     };
 
     int sampleRate_ = 0;
-    std::string fault_;
+    std::optional<std::string> fault_;
     std::mutex renderMutex_;
     // With renderMutex_ held: whether the audio thread renders the synthesizer, and the
     // fade it plays out, from fadeAt_ on.

@@ -23,7 +23,7 @@ TEST_F(MixerPlayers, CryAtMinus400PeaksFourDecibelsBelowItsFileAndPlaysOnce) {
     open();
     effect_->SetVolume(-400);
     effect_->SetFile("Arg.wav");
-    audio_->waitUntilIdle();
+    sound_->waitUntilIdle();
     effect_->StartPlayback();
     wait(0.6);
     const Recording recording = finish();
@@ -42,7 +42,7 @@ TEST_F(MixerPlayers, EachCryStartsTheSoundAgainFromItsBeginning) {
     writeSound("Arg.wav", wavFile(samples));
     open();
     effect_->SetFile("Arg.wav");
-    audio_->waitUntilIdle();
+    sound_->waitUntilIdle();
     effect_->StartPlayback();
     wait(0.3);
     effect_->StartPlayback();
@@ -71,7 +71,7 @@ TEST_F(MixerPlayers, MusicAtMinus200SoundsAndRepeatsPastItsLength) {
     open();
     music_->SetVolume(-200);
     music_->SetFile("sailor.mid");
-    audio_->waitUntilIdle();
+    sound_->waitUntilIdle();
     music_->StartPlayback();
     wait(2.1);
     const Recording recording = finish();
@@ -90,7 +90,7 @@ TEST_F(MixerPlayers, StopSilencesTheMusicAndStartPlaysItAgain) {
     writeSound("sailor.mid", heldNote(69, 5));
     open();
     music_->SetFile("sailor.mid");
-    audio_->waitUntilIdle();
+    sound_->waitUntilIdle();
     music_->StartPlayback();
     wait(0.5);
     music_->StopPlayback();
@@ -124,7 +124,7 @@ TEST_P(MusicEndings, FadeOutInsteadOfCuttingOff) {
     open();
     music_->SetVolume(0);
     music_->SetFile("sailor.mid");
-    audio_->waitUntilIdle();
+    sound_->waitUntilIdle();
     music_->StartPlayback();
     wait(0.5);
     GetParam().end(*music_);
@@ -190,7 +190,7 @@ TEST_F(MixerPlayers, MusicAndCryPlayAtOnceEachAtItsOwnVolume) {
     music_->SetFile("sailor.mid");
     effect_->SetVolume(-400);
     effect_->SetFile("Arg.wav");
-    audio_->waitUntilIdle();
+    sound_->waitUntilIdle();
     music_->StartPlayback();
     wait(0.6);
     effect_->StartPlayback();

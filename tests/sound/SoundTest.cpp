@@ -48,24 +48,24 @@ SoundTest::~SoundTest() {
     std::filesystem::remove_all(root_, ignored);
 }
 
-MixerSettings SoundTest::settings() const {
-    MixerSettings settings;
+SoundSettings SoundTest::settings() const {
+    SoundSettings settings;
     settings.soundsDirectory = sounds_;
     return settings;
 }
 
-void SoundTest::open(MixerSettings settings) {
-    audio_ = std::make_unique<MixerAudio>(std::move(settings));
-    music_ = audio_->makeMusicPlayer();
-    effect_ = audio_->makeEffectPlayer();
+void SoundTest::open(SoundSettings settings) {
+    sound_ = std::make_unique<Sound>(std::move(settings));
+    music_ = sound_->makeMusicPlayer();
+    effect_ = sound_->makeEffectPlayer();
     // The output is open, and the SoundFont loaded, before the test's timing begins.
-    audio_->waitUntilIdle();
+    sound_->waitUntilIdle();
 }
 
 Recording SoundTest::finish() {
     music_.reset();
     effect_.reset();
-    audio_.reset();
+    sound_.reset();
     if (savedStderr_ >= 0) {
         std::fflush(stderr);
         dup2(savedStderr_, STDERR_FILENO);

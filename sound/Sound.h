@@ -2,54 +2,33 @@
 #pragma once
 
 #include "sound/SoundPlayer.h"
+#include "sound/SoundSettings.h"
 #include "sound/SoundWorker.h"
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 
-// share/brelmoor/sounds beside the bin/ folder of the running program: right for the
-// build tree and for an installed tree alike, and never the working directory.
-std::filesystem::path defaultSoundsDirectory();
-// The General MIDI SoundFont chosen when the game was built.
-std::filesystem::path defaultSoundFont();
-// The module with the output, in the same way beside the bin/ folder.
-std::filesystem::path defaultMixerModule();
-
-struct MixerSettings {
-    std::filesystem::path soundsDirectory = defaultSoundsDirectory();
-    std::filesystem::path soundFont = defaultSoundFont();
-    std::filesystem::path mixerModule = defaultMixerModule();
-};
-
-class MixerOutput;
-
-// The game's sound output over SDL_mixer, and the maker of its players. Every SDL_mixer
-// call runs in order on one worker thread of its own, which first loads the output (a
-// module, with SDL, FluidSynth and the SoundFont) and opens it; the players' four
-// operations only queue their work and return at once.
+// The game's sound: the maker of its two players, the front of the sound. Every call of a
+// player is carried out in order on one worker thread of its own, which first loads the
+// output (the module brelmoor_mixer, with SDL, FluidSynth and the SoundFont) and opens it;
+// the players' four operations only queue their work and return at once.
 //
 // When the module, the output, a file or the SoundFont is missing, the game goes on
 // without that sound after one warning line on stderr per fault.
 //
 // It must outlive every player it made: the window creates it before its players and
-// destroys it after them. SDL_mixer has one output per process, so there is one
-// MixerAudio at a time.
-class MixerAudio {
+// destroys it after them. SDL_mixer has one output per process, so there is one Sound
+// at a time.
+class Sound {
 public:
-    // Raw output of the mixer: signed 16-bit samples in the machine's byte order,
-    // interleaved stereo, unless the device insists on another rate or layout.
-    static constexpr int sampleRate = 44100;
-    static constexpr int channelCount = 2;
-
     // The output opens at once, or when open() is called; the players' calls wait
     // in order until then.
     enum class Opening { Now, OnRequest };
 
-    explicit MixerAudio(MixerSettings settings = {}, Opening opening = Opening::Now);
-    ~MixerAudio();
-    MixerAudio(const MixerAudio&) = delete;
-    MixerAudio& operator=(const MixerAudio&) = delete;
+    explicit Sound(SoundSettings settings = {}, Opening opening = Opening::Now);
+    ~Sound();
+    Sound(const Sound&) = delete;
+    Sound& operator=(const Sound&) = delete;
 
     void open();
 
@@ -70,15 +49,14 @@ public:
     // its exit handlers, which the thread may be holding up. Later calls are dropped.
     bool closeWithin(std::chrono::milliseconds longest);
 
-    // What the worker's tasks use, shared with them, so a thread left behind never
-    // outlives it.
+    // The loaded module and its open output, shared with the worker's tasks, so a
+    // thread left behind never outlives them.
     struct Output;
 
 private:
     std::unique_ptr<SoundPlayer> makePlayer(bool music);
 
     std::shared_ptr<Output> output_;
-    int players_ = 0;
     // Last, so the thread ends before anything it uses goes.
     SoundWorker worker_;
 };
