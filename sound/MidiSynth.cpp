@@ -35,15 +35,15 @@ MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
         fluid_set_log_function(level, nullptr, nullptr);
     }
     // FluidSynth loads the SoundFont's samples in an OpenMP loop, by default on a thread
-    // per core that spins on after the loop; one thread loads TimGM6mb sooner (40 ms
-    // against 47 to 55 ms here) on a seventh of the CPU time, and leaves every other
-    // core to the game's own start.
+    // per core that spins on after the loop; one thread loads TimGM6mb sooner on a
+    // fraction of the CPU time, and leaves every other core to the game's own start
+    // (bench/README.md).
     omp_set_num_threads(1);
     settings_.reset(new_fluid_settings());
     fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRate);
     // The tunes send nothing to the chorus (they set no controller 93), so its unit would
     // only work on silence: without it the music is the same to the sample, and rendering
-    // it costs 15 % less.
+    // it costs less (bench/README.md).
     fluid_settings_setint(settings_.get(), "synth.chorus.active", 0);
     // By default the player resets the synthesizer each time the tune goes round, which
     // cuts the last notes' release short and clicks at the seam. The tunes set their own

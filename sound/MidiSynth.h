@@ -18,7 +18,8 @@
 // SDL_mixer's own MIDI music cannot do what the music player must: its FluidSynth music
 // has no seek, and halting it only pauses FluidSynth's player, so a stopped tune would
 // go on from the middle, with its held notes lost. Each Mix_LoadMUS also builds a new
-// synthesizer (30 to 40 ms and 8 to 11 MiB more with TimGM6mb). Here a tune starts with
+// synthesizer, which costs time and memory at every game start (bench/README.md). Here a
+// tune starts with
 // a new FluidSynth player on the one synthesizer: from its start, in a fraction of a
 // millisecond.
 //
