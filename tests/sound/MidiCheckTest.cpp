@@ -2,6 +2,7 @@
 #include "sound/MidiCheck.h"
 
 #include "SoundFixtures.h"
+#include "tools/MidiTrack.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +15,9 @@ using Bytes = std::vector<uint8_t>;
 
 // A file of one track that holds these events, and the header before them.
 Bytes withTrack(const Bytes& events, uint16_t format = 0, uint16_t division = 480) {
-    Bytes file{'M',
-               'T',
-               'h',
-               'd',
-               0,
-               0,
-               0,
-               6,
-               0,
-               uint8_t(format),
-               0,
-               1,
-               uint8_t(division >> 8),
-               uint8_t(division)};
-    const auto size = uint32_t(events.size());
-    file.insert(file.end(), {'M', 'T', 'r', 'k', uint8_t(size >> 24), uint8_t(size >> 16),
-                             uint8_t(size >> 8), uint8_t(size)});
-    file.insert(file.end(), events.begin(), events.end());
+    Bytes file = midiHeader(format, 1, division);
+    const Bytes track = trackChunk(events);
+    file.insert(file.end(), track.begin(), track.end());
     return file;
 }
 
@@ -41,7 +27,7 @@ const Bytes oneNote{0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0, 0x00, 0xff, 0x
 std::string faultOf(const Bytes& file) { return midiFault(file).value_or("playable"); }
 
 TEST(MidiCheck, PlayableFilesPass) {
-    EXPECT_EQ(faultOf(midiFile({{69, 0, 0.3}}, 0.5)), "playable");
+    EXPECT_EQ(faultOf(fluteTune({{69, 0, 0.3}}, 0.5)), "playable");
     EXPECT_EQ(faultOf(withTrack(oneNote)), "playable");
     // Running status, a note-on of velocity 0 as the note-off, a system exclusive event.
     EXPECT_EQ(faultOf(withTrack({0x00, 0xf0, 0x02, 0x7e, 0xf7, 0x00, 0x90, 60, 100, 0x60, 60, 0,

@@ -19,7 +19,7 @@ double decibels(double ratio) { return 20 * std::log10(ratio); }
 using MixerPlayers = SoundTest;
 
 TEST_F(MixerPlayers, CryAtMinus400PeaksFourDecibelsBelowItsFileAndPlaysOnce) {
-    writeSound("Arg.wav", wavFile(tone(1000, 0.3, cryPeak)));
+    writeSound("Arg.wav", fixtureWav(tone(1000, 0.3, cryPeak)));
     open();
     effect_->SetVolume(-400);
     effect_->SetFile("Arg.wav");
@@ -39,7 +39,7 @@ TEST_F(MixerPlayers, EachCryStartsTheSoundAgainFromItsBeginning) {
     // A short burst and a long silence within the one file.
     auto samples = tone(1000, 0.1, cryPeak);
     samples.resize(std::size_t(0.6 * fixtureRate), 0);
-    writeSound("Arg.wav", wavFile(samples));
+    writeSound("Arg.wav", fixtureWav(samples));
     open();
     effect_->SetFile("Arg.wav");
     sound_->waitUntilIdle();
@@ -67,7 +67,7 @@ TEST_F(MixerPlayers, EachCryStartsTheSoundAgainFromItsBeginning) {
 
 TEST_F(MixerPlayers, MusicAtMinus200SoundsAndRepeatsPastItsLength) {
     // Half a second long: a note, then a rest.
-    writeSound("sailor.mid", midiFile({{69, 0, 0.3}}, 0.5));
+    writeSound("sailor.mid", fluteTune({{69, 0, 0.3}}, 0.5));
     open();
     music_->SetVolume(-200);
     music_->SetFile("sailor.mid");
@@ -184,7 +184,7 @@ TEST_F(MixerPlayers, SetFileSwitchesTheMusicBetweenTunes) {
 TEST_F(MixerPlayers, MusicAndCryPlayAtOnceEachAtItsOwnVolume) {
     constexpr double cryFrequency = 2000;
     writeSound("sailor.mid", heldNote(lowKey, 5));
-    writeSound("Arg.wav", wavFile(tone(cryFrequency, 0.4, cryPeak)));
+    writeSound("Arg.wav", fixtureWav(tone(cryFrequency, 0.4, cryPeak)));
     open();
     music_->SetVolume(-200);
     music_->SetFile("sailor.mid");

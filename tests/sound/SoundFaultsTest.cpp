@@ -99,7 +99,7 @@ const Fault faults[] = {
      }},
     {"CorruptCry", false,
      [](const SoundTest::Folders& f, SoundSettings&) {
-         auto wav = wavFile(tone(1000, 0.1, 8000));
+         auto wav = fixtureWav(tone(1000, 0.1, 8000));
          std::fill(wav.begin() + 12, wav.begin() + 40, 0xee);
          writeFile(f.sounds / "Arg.wav", wav);
          return "cannot play " + in(f, "Arg.wav") +
@@ -162,7 +162,7 @@ const Fault faults[] = {
      }},
     {"NoAudioDevice", false,
      [](const SoundTest::Folders& f, SoundSettings&) {
-         writeFile(f.sounds / "Arg.wav", wavFile(tone(1000, 0.1, 8000)));
+         writeFile(f.sounds / "Arg.wav", fixtureWav(tone(1000, 0.1, 8000)));
          setenv("SDL_DISKAUDIOFILE", (f.root / "no-folder" / "out.raw").c_str(), 1);
          return std::string("cannot open the audio device of driver \"disk\": Couldn't open");
      }},
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Each, SoundFaults, testing::ValuesIn(faults),
 
 TEST_F(SoundTest, WithoutTheSoundFontTheCryStillPlays) {
     writeSound("sailor.mid", heldNote(lowKey, 2));
-    writeSound("Arg.wav", wavFile(tone(1000, 0.2, 8000)));
+    writeSound("Arg.wav", fixtureWav(tone(1000, 0.2, 8000)));
     SoundSettings settings = this->settings();
     settings.soundFont = root_ / "none.sf2";
     open(settings);

@@ -97,7 +97,7 @@ void SoundTest::waitForRecording(double seconds) const {
 }
 
 std::vector<uint8_t> heldNote(int key, double seconds) {
-    return midiFile({{key, 0, seconds}}, seconds);
+    return fluteTune({{key, 0, seconds}}, seconds);
 }
 
 std::vector<Heard> notesOf(const Recording& recording) {
