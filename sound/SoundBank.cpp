@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sound/SoundBank.h"
 
-#include "sound/MidiCheck.h"
+#include "sound/MidiFile.h"
 #include "sound/PlayerInputs.h"
 #include "sound/RegularFile.h"
 #include "sound/Warnings.h"

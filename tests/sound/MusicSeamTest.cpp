@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "SoundTest.h"
-#include "tools/MidiReader.h"
+#include "sound/MidiFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,7 +18,7 @@ TEST_P(MusicSeam, ClicksNoMoreThanTheRestOfTheMusic) {
     const std::string name = GetParam();
     std::ifstream in(std::filesystem::path(BRELMOOR_BUILD_SOUNDS) / name, std::ios::binary);
     const std::vector<uint8_t> tune{std::istreambuf_iterator<char>(in), {}};
-    const double length = readMidi(tune).seconds;
+    const double length = readMidi(tune).summary.seconds;
     writeSound(name, tune);
     // Without its delay SDL's disk driver writes as fast as the mixer renders, so a whole
     // round of the tune takes a second or two.
