@@ -2,6 +2,7 @@
 #include "CryOnsets.h"
 
 #include "Measures.h"
+#include "tools/WavFile.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -28,9 +29,9 @@ bool MonitorRecording::start() {
     const std::string rateArgument = "--rate=" + std::to_string(rate);
     // The shortest fragments the server sends, so each block arrives soon after its
     // samples left the sink.
-    const char* arguments[] = {"parec",           "--device=out.monitor", "--raw",
-                               "--format=s16le",  rateArgument.c_str(),   "--channels=1",
-                               "--latency-msec=1", nullptr};
+    const char* arguments[] = {
+        "parec",        "--device=out.monitor", "--raw", "--format=s16le", rateArgument.c_str(),
+        "--channels=1", "--latency-msec=1",     nullptr};
     const int failed = posix_spawnp(&parec_, "parec", &actions, nullptr,
                                     const_cast<char* const*>(arguments), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -86,24 +87,9 @@ int64_t MonitorRecording::timeOf(std::size_t sample, int64_t near) const {
 std::vector<int16_t> cryAtRecordingRate(const std::filesystem::path& wavFile) {
     constexpr int rate = MonitorRecording::rate;
     std::ifstream in(wavFile, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    const auto little = [&](std::size_t at, int size) {
-        uint32_t value = 0;
-        for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + std::size_t(i)];
-        return value;
-    };
-    uint32_t fileRate = 0;
-    std::vector<int16_t> samples;
-    for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        const std::string id(bytes.begin() + long(at), bytes.begin() + long(at) + 4);
-        const std::size_t size = std::min<std::size_t>(little(at + 4, 4), bytes.size() - at - 8);
-        if (id == "fmt " && size >= 16) fileRate = little(at + 12, 4);
-        if (id == "data") {
-            for (std::size_t i = 0; i + 1 < size; i += 2)
-                samples.push_back(int16_t(little(at + 8 + i, 2)));
-        }
-        at += 8 + size + (size & 1);
-    }
+    const WavSummary wav = readWav({std::istreambuf_iterator<char>(in), {}});
+    const std::vector<int16_t>& samples = wav.samples;
+    const uint32_t fileRate = wav.sampleRate;
     if (fileRate == 0 || samples.empty()) return {};
     // Linear interpolation, near enough to the mixer's own for a match of shapes.
     std::vector<int16_t> resampled(std::size_t(double(samples.size()) * rate / fileRate));
@@ -117,11 +103,11 @@ std::vector<int16_t> cryAtRecordingRate(const std::filesystem::path& wavFile) {
     return resampled;
 }
 
-std::vector<double> cryDelaysMs(const MonitorRecording& recording,
-                                const std::vector<int16_t>& cry,
+std::vector<double> cryDelaysMs(const MonitorRecording& recording, const std::vector<int16_t>& cry,
                                 const std::vector<int64_t>& moments) {
     // The first 30 ms: the cry's onset, long enough to stand out from the music.
-    const std::size_t length = std::min<std::size_t>(cry.size(), MonitorRecording::rate * 30 / 1000);
+    const std::size_t length =
+        std::min<std::size_t>(cry.size(), MonitorRecording::rate * 30 / 1000);
     double cryEnergy = 0;
     for (std::size_t i = 0; i < length; ++i) cryEnergy += double(cry[i]) * cry[i];
     const auto& samples = recording.samples();
@@ -130,8 +116,8 @@ std::vector<double> cryDelaysMs(const MonitorRecording& recording,
     for (const int64_t moment : moments) {
         // The sample that left the server at the moment itself.
         const int64_t zero = recording.timeOf(0, moment);
-        const auto first = std::size_t(std::max<int64_t>(
-            0, int64_t(double(moment - zero) * MonitorRecording::rate / 1e9)));
+        const auto first = std::size_t(
+            std::max<int64_t>(0, int64_t(double(moment - zero) * MonitorRecording::rate / 1e9)));
         const std::size_t last = first + MonitorRecording::rate * 300 / 1000;
         if (last + length > samples.size()) continue;
         double best = 0;

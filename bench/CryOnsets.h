@@ -40,12 +40,12 @@ private:
     std::vector<Block> blocks_;
 };
 
-// The cry's samples at the recording's rate, from the game's WAV file (16-bit mono PCM).
+// The cry's samples at the recording's rate, from the game's WAV file (16-bit mono PCM);
+// throws std::runtime_error when the file is not one.
 std::vector<int16_t> cryAtRecordingRate(const std::filesystem::path& wavFile);
 
 // For each moment, the milliseconds until the cry's first sample left the server: where
 // the start of the cry best matches the recording (normalised cross-correlation) within
 // the 300 ms after the moment, over the music. A moment without a match is left out.
-std::vector<double> cryDelaysMs(const MonitorRecording& recording,
-                                const std::vector<int16_t>& cry,
+std::vector<double> cryDelaysMs(const MonitorRecording& recording, const std::vector<int16_t>& cry,
                                 const std::vector<int64_t>& moments);

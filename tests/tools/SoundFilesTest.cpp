@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "WavReader.h"
 #include "sound/MidiFile.h"
+#include "tools/WavFile.h"
 
 #include <gtest/gtest.h>
 
