@@ -30,7 +30,6 @@ struct OutputPlayer {
 // hook. Its constructor opens the device and its destructor closes it. Used on the
 // players' worker thread only.
 struct SoundOutput {
-public:
     explicit SoundOutput(const OutputSettings& settings);
     ~SoundOutput();
     SoundOutput(const SoundOutput&) = delete;
