@@ -99,6 +99,11 @@ void MidiSynth::setGain(double amplitude) {
     fluid_synth_set_gain(synth_.get(), float(fullGain * amplitude));
 }
 
+bool MidiSynth::fadePlayed() {
+    std::lock_guard lock(renderMutex_);
+    return fadeAt_ == int(fade_.size() / 2);
+}
+
 void MidiSynth::render(int16_t* frames, int frameCount) {
     std::lock_guard lock(renderMutex_);
     if (playing_) fluid_synth_write_s16(synth_.get(), frameCount, frames, 0, 2, frames, 1, 2);

@@ -44,6 +44,8 @@ public:
     void stop();
     void setGain(double amplitude);
 
+    // Whether the audio thread has played the last fade to its end.
+    bool fadePlayed();
     // Fills interleaved 16-bit stereo frames; leaves them silent while nothing plays.
     void render(int16_t* frames, int frameCount);
 

@@ -92,6 +92,12 @@ void SoundOutput::openMidi() {
 
 void SoundOutput::close() {
     if (!bank_) return;
+    // The music fades out at the end too, as at a stop: the audio thread plays the fade
+    // in its next buffer, so it is waited for a little longer than two buffers at most.
+    if (synth_) {
+        synth_->stop();
+        for (int waited = 0; waited < 50 && !synth_->fadePlayed(); waited += 2) SDL_Delay(2);
+    }
     // Mix_HookMusic waits for the audio thread, so nothing renders after it.
     Mix_HookMusic(nullptr, nullptr);
     Mix_HaltChannel(-1);

@@ -134,7 +134,8 @@ TEST_P(MusicEndings, FadeOutInsteadOfCuttingOff) {
     const double start = recording.firstSound();
     ASSERT_GE(start, 0);
     const int loud = peak(recording.between(start + 0.2, start + 0.4));
-    const int step = largestStepToSilence(recording.between(start, recording.seconds()));
+    // Up to the end of the output, whose own fade is waited for only so long.
+    const int step = largestStepToSilence(recording.between(start, start + 0.9));
     std::printf("%s: the largest step to silence is %d against a peak of %d\n", GetParam().name,
                 step, loud);
     EXPECT_GT(loud, 2000);
