@@ -37,9 +37,9 @@ build_packages=(
     dpkg-dev
     # windows, and xcb for the one X11 hint Qt has no call for
     qt6-base-dev libxcb1-dev
-    # sound: SDL_mixer, FluidSynth, which synthesizes the music, and ALSA, whose own
-    # messages we quieten
-    libsdl2-mixer-dev libfluidsynth-dev libasound2-dev
+    # sound: SDL_mixer, FluidSynth, which synthesizes the music, and ALSA and GLib, whose
+    # own messages we quieten
+    libsdl2-mixer-dev libfluidsynth-dev libasound2-dev libglib2.0-dev
 )
 run_packages=(
     # Qt's platforms, the game's fonts, and the General MIDI SoundFont for the music
@@ -55,6 +55,8 @@ test_packages=(
     libgtest-dev
     # the fonts' fallback, and a dark desktop theme as GTK gives it to Qt
     fonts-dejavu-core qt6-gtk-platformtheme gnome-themes-extra
+    # a real sound server
+    pulseaudio pulseaudio-utils
     # real-window tests
     xvfb xauth xdotool openbox imagemagick x11-utils
     # real-compositor tests: sway with wtype and grim as an unprivileged user, weston
@@ -69,8 +71,8 @@ test_packages=(
 bench_packages=(
     # the benchmarks are built in the tests' tree
     libgtest-dev
-    # the game bench's real window
-    xvfb openbox
+    # the game bench's real window, and the sound server it plays through
+    xvfb openbox pulseaudio pulseaudio-utils
 )
 
 case "$mode" in
@@ -134,6 +136,11 @@ case "$mode" in
         ;;
     bench)
         build default
+        # The game plays through a sound server of the bench's own, as on a desktop.
+        . tools/pulse-server.sh
+        trap stopPulseServer EXIT
+        startPulseServer
+        export SDL_AUDIODRIVER=pulseaudio
         # One after another, so no benchmark measures another's load.
         for bench in build/bin/*_bench; do
             "$bench"

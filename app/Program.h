@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sound/MixerAudio.h"
+#include "sound/Sound.h"
 #include "ui/Form1.h"
 
 #include <memory>
@@ -18,8 +18,12 @@ public:
 
     Form1& window() { return *form_; }
 
+    // Closes the sound, waiting for its thread no longer than a player would notice;
+    // false when the thread was left behind, stuck in a system call.
+    bool closeSound();
+
 private:
-    // The audio outlives the players it makes, which the window owns.
-    std::unique_ptr<MixerAudio> audio_;
+    // The sound outlives the players it makes, which the window owns.
+    std::unique_ptr<Sound> sound_;
     std::unique_ptr<Form1> form_;
 };

@@ -100,5 +100,12 @@ int main(int argc, char* argv[]) {
     heldOutput.passOn();
     if (refuseOtherArguments(argc, argv)) return 2;
     Program program;
-    return app.exec();
+    const int status = app.exec();
+    // Exit never waits on sound. A sound thread stuck in a system call may hold locks that
+    // the exit handlers of its libraries need, so the program then leaves without them.
+    if (!program.closeSound()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

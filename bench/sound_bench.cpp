@@ -2,10 +2,14 @@
 // Figures of the sound players: what each call costs the caller's thread, how soon a
 // started sound reaches the mixer, what the SoundFont costs, and the memory with music.
 //   sound_bench [--soundfont FILE]
-#include "sound/MixerAudio.h"
+#include "sound/Sound.h"
 #include "support/PeakMemory.h"
 
-#include <SDL_mixer.h>
+#include "tools/MidiTrack.h"
+#include "tools/WavFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,104 +59,129 @@ std::vector<double> timeCalls(int count, const std::function<void(int)>& call) {
 
 // Files of our own for a tree without the game's sounds: two short tunes and a tone.
 void writeFixtures(const fs::path& dir) {
-    const auto midi = [](int key) {
-        std::vector<uint8_t> track{0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20, 0x00, 0xc0, 0x00};
+    const auto tune = [](int key) {
+        MidiTrack track;
+        track.tempo(0, 120);
+        track.program(0, 0, 0);
         for (int step = 0; step < 8; ++step) {
             const auto note = uint8_t(key + std::array{0, 4, 7, 12, 7, 4, 0, -5}[step]);
-            track.insert(track.end(), {0x00, 0x90, note, 90, 0x83, 0x60, 0x80, note, 0});
+            track.note(uint32_t(480 * step), 480, 0, note, 90);
         }
-        track.insert(track.end(), {0x00, 0xff, 0x2f, 0x00});
-        std::vector<uint8_t> file{
-            'M', 'T',  'h',  'd', 0,   0,   0,   6, 0, 0, 0,
-            1,   0x01, 0xe0, 'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
-        file.insert(file.end(), track.begin(), track.end());
-        return file;
+        return midiFile({track}, 480 * 8, 480);
     };
     const auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
         std::ofstream(dir / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     };
-    write("sailor.mid", midi(60));
-    write("pirate.mid", midi(67));
-    constexpr int rate = 44100, frames = rate / 2;
-    std::vector<uint8_t> wav{'R', 'I', 'F', 'F'};
-    const auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) wav.push_back(uint8_t(v >> (8 * i)));
-    };
-    put(36 + 2 * frames, 4);
-    for (char c : std::string("WAVEfmt ")) wav.push_back(uint8_t(c));
-    put(16, 4), put(1, 2), put(1, 2), put(rate, 4), put(2 * rate, 4), put(2, 2), put(16, 2);
-    for (char c : std::string("data")) wav.push_back(uint8_t(c));
-    put(2 * frames, 4);
-    for (int i = 0; i < frames; ++i) put(uint16_t(int16_t(i % 100 < 50 ? 8000 : -8000)), 2);
-    write("Arg.wav", wav);
+    write("sailor.mid", tune(60));
+    write("pirate.mid", tune(67));
+    constexpr int rate = 44100;
+    std::vector<int16_t> square(rate / 2);
+    for (std::size_t i = 0; i < square.size(); ++i) square[i] = i % 100 < 50 ? 8000 : -8000;
+    write("Arg.wav", wavFile(square, rate));
 }
 
-// The time at which the mixer first wrote a sound after the bench armed it.
-std::atomic<bool> armed{false};
-std::atomic<Clock::rep> heardAt{0};
+// What the mixer writes, read from SDL's disk driver through a named pipe as it is
+// written: the driver writes each buffer straight after mixing it, then waits for the
+// buffer's time, so a buffer arrives here as the mixer makes it.
+class MixerWatch {
+public:
+    explicit MixerWatch(fs::path pipe) : pipe_(std::move(pipe)) {
+        mkfifo(pipe_.c_str(), 0600);
+        // Open before the driver does, which waits for a reader; until the driver has
+        // opened its end, a writer of our own keeps the reader from meeting the end of
+        // the pipe.
+        fd_ = ::open(pipe_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        keepOpen_ = ::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        fcntl(fd_, F_SETFL, 0);
+        reader_ = std::thread([this] { read(); });
+    }
+    // After the output has closed its end.
+    ~MixerWatch() {
+        reader_.join();
+        ::close(fd_);
+        fs::remove(pipe_);
+    }
 
-void listen(void*, Uint8* stream, int bytes) {
-    if (!armed.load()) return;
-    const auto* samples = reinterpret_cast<const int16_t*>(stream);
-    for (int i = 0; i < bytes / 2; ++i) {
-        if (samples[i] != 0) {
-            heardAt = Clock::now().time_since_epoch().count();
-            armed = false;
-            return;
+    // Once the driver writes: the pipe then ends when the output closes.
+    void outputOpened() {
+        ::close(keepOpen_);
+        keepOpen_ = -1;
+    }
+
+    void arm() { armed_ = true; }
+    bool armed() const { return armed_; }
+    Clock::time_point heardAt() const { return Clock::time_point(Clock::duration(heardAt_)); }
+
+private:
+    void read() {
+        int16_t samples[4096];
+        for (;;) {
+            const ssize_t got = ::read(fd_, samples, sizeof samples);
+            if (got <= 0) return;
+            if (!armed_) continue;
+            for (ssize_t i = 0; i < got / 2; ++i) {
+                if (samples[i] != 0) {
+                    heardAt_ = Clock::now().time_since_epoch().count();
+                    armed_ = false;
+                    break;
+                }
+            }
         }
     }
-}
+
+    fs::path pipe_;
+    int fd_ = -1;
+    int keepOpen_ = -1;
+    std::atomic<bool> armed_{false};
+    std::atomic<Clock::rep> heardAt_{0};
+    std::thread reader_;
+};
 
 // What a call costs the worker thread: a call queued behind it waits that long.
-std::vector<double> workerTimes(MixerAudio& audio, const std::function<void()>& prepare,
+std::vector<double> workerTimes(Sound& sound, const std::function<void()>& prepare,
                                 const std::function<void()>& call) {
     std::vector<double> ms;
     for (int i = 0; i < 20; ++i) {
         prepare();
-        audio.waitUntilIdle();
+        sound.waitUntilIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const auto start = Clock::now();
         call();
-        audio.waitUntilIdle();
+        sound.waitUntilIdle();
         ms.push_back(millisecondsSince(start));
     }
     return ms;
 }
 
-std::vector<double> firstSoundDelays(MixerAudio& audio, SoundPlayer& player, int count) {
+std::vector<double> firstSoundDelays(Sound& sound, SoundPlayer& player, MixerWatch& mixer,
+                                     int count) {
     std::vector<double> ms;
     for (int i = 0; i < count; ++i) {
         player.StopPlayback();
-        audio.waitUntilIdle();
+        sound.waitUntilIdle();
         // A pause that differs each time, so the starts fall at every point of a buffer.
         std::this_thread::sleep_for(std::chrono::milliseconds(150 + 7 * i));
-        armed = true;
+        mixer.arm();
         const auto start = Clock::now();
         player.StartPlayback();
-        while (armed && millisecondsSince(start) < 2000) {
+        while (mixer.armed() && millisecondsSince(start) < 2000) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        if (armed) continue;
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::duration(heardAt.load()) -
-                                                               start.time_since_epoch())
-                         .count());
+        if (mixer.armed()) continue;
+        ms.push_back(std::chrono::duration<double, std::milli>(mixer.heardAt() - start).count());
     }
     player.StopPlayback();
     return ms;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    MixerSettings settings;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::string(argv[i]) == "--soundfont") settings.soundFont = argv[i + 1];
-    }
-    // The bench needs no loudspeaker: SDL's dummy driver paces the mixer in real time.
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const fs::path fixtures =
-        fs::temp_directory_path() / ("sound_bench-" + std::to_string(getpid()));
+void run(SoundSettings settings, const fs::path& work) {
+    const fs::path fixtures = work / "sounds";
+    // The bench needs no loudspeaker: SDL's disk driver paces the mixer in real time, and
+    // writes what it mixes where the bench reads it.
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (work / "mixer").c_str(), 1);
+    MixerWatch mixer(work / "mixer");
     const bool gameFiles = fs::exists(settings.soundsDirectory / "sailor.mid") &&
                            fs::exists(settings.soundsDirectory / "pirate.mid") &&
                            fs::exists(settings.soundsDirectory / "Arg.wav");
@@ -168,73 +197,69 @@ int main(int argc, char** argv) {
 
     const double residentBefore = residentMiB();
     auto start = Clock::now();
-    MixerAudio audio(settings);
-    auto music = audio.makeMusicPlayer();
-    auto effect = audio.makeEffectPlayer();
-    audio.waitUntilIdle();
+    Sound sound(settings);
+    auto music = sound.makeMusicPlayer();
+    auto effect = sound.makeEffectPlayer();
+    sound.waitUntilIdle();
+    mixer.outputOpened();
     std::printf("  opening the output and loading the SoundFont: %.1f ms, +%.1f MiB resident\n",
                 millisecondsSince(start), residentMiB() - residentBefore);
-    Mix_SetPostMix(&listen, nullptr);
 
     music->SetVolume(-200);
     effect->SetVolume(-400);
     for (const char* name : {"sailor.mid", "pirate.mid"}) {
         start = Clock::now();
         music->SetFile(name);
-        audio.waitUntilIdle();
+        sound.waitUntilIdle();
         std::printf("  first SetFile(\"%s\") on the worker: %.3f ms\n", name,
                     millisecondsSince(start));
     }
     effect->SetFile("Arg.wav");
-    audio.waitUntilIdle();
+    sound.waitUntilIdle();
 
     std::printf("caller's thread, each call:\n");
     printFigures("music SetFile, alternating tunes", timeCalls(1000, [&](int i) {
                      music->SetFile(i % 2 ? "pirate.mid" : "sailor.mid");
                  }));
-    audio.waitUntilIdle();
+    sound.waitUntilIdle();
     music->SetFile("sailor.mid");
     printFigures("music StartPlayback", timeCalls(1000, [&](int) { music->StartPlayback(); }));
-    audio.waitUntilIdle();
+    sound.waitUntilIdle();
     printFigures("music StopPlayback", timeCalls(1000, [&](int) { music->StopPlayback(); }));
     printFigures("music SetVolume",
                  timeCalls(1000, [&](int i) { music->SetVolume(-200 - i % 2); }));
     printFigures("effect StartPlayback", timeCalls(1000, [&](int) { effect->StartPlayback(); }));
-    audio.waitUntilIdle();
+    sound.waitUntilIdle();
 
     std::printf("worker thread, each call and its wait:\n");
     const auto startMusic = [&] { music->StartPlayback(); };
     const auto stopMusic = [&] { music->StopPlayback(); };
-    printFigures("music StartPlayback while stopped", workerTimes(audio, stopMusic, startMusic));
-    printFigures("music StartPlayback while playing", workerTimes(audio, startMusic, startMusic));
-    printFigures("music StopPlayback", workerTimes(audio, startMusic, stopMusic));
+    printFigures("music StartPlayback while stopped", workerTimes(sound, stopMusic, startMusic));
+    printFigures("music StartPlayback while playing", workerTimes(sound, startMusic, startMusic));
+    printFigures("music StopPlayback", workerTimes(sound, startMusic, stopMusic));
     music->StopPlayback();
     printFigures("effect StartPlayback", workerTimes(
-                                             audio, [] {}, [&] { effect->StartPlayback(); }));
+                                             sound, [] {}, [&] { effect->StartPlayback(); }));
 
     std::printf("from StartPlayback to the first sound the mixer writes:\n");
-    printFigures("music (sailor.mid)", firstSoundDelays(audio, *music, 20));
-    printFigures("effect (Arg.wav)", firstSoundDelays(audio, *effect, 20));
+    printFigures("music (sailor.mid)", firstSoundDelays(sound, *music, mixer, 20));
+    printFigures("effect (Arg.wav)", firstSoundDelays(sound, *effect, mixer, 20));
 
     music->StartPlayback();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     std::printf("peak resident memory with the music playing: %.1f MiB\n",
                 double(peakResidentKiB()) / 1024);
+}
 
-    // For comparison, SDL_mixer's own MIDI music: each load is a synthesizer of its own.
-    Mix_SetSoundFonts(settings.soundFont.c_str());
-    std::vector<Mix_Music*> loads;
-    for (int i = 0; i < 2; ++i) {
-        const double before = residentMiB();
-        start = Clock::now();
-        loads.push_back(Mix_LoadMUS((settings.soundsDirectory / "sailor.mid").c_str()));
-        std::printf("  Mix_LoadMUS of sailor.mid, load %d: %.1f ms, +%.1f MiB resident%s\n", i + 1,
-                    millisecondsSince(start), residentMiB() - before,
-                    loads.back() ? "" : " (failed)");
+}  // namespace
+
+int main(int argc, char** argv) {
+    SoundSettings settings;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::string(argv[i]) == "--soundfont") settings.soundFont = argv[i + 1];
     }
-    for (Mix_Music* load : loads) Mix_FreeMusic(load);
-    Mix_SetPostMix(nullptr, nullptr);
-    music.reset();
-    effect.reset();
-    if (!gameFiles) fs::remove_all(fixtures);
+    const fs::path work = fs::temp_directory_path() / ("sound_bench-" + std::to_string(getpid()));
+    fs::create_directories(work);
+    run(std::move(settings), work);
+    fs::remove_all(work);
 }

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 // The music's one FluidSynth synthesizer, with the SoundFont loaded once, rendering
 // into SDL_mixer's music hook.
@@ -16,30 +18,42 @@
 // SDL_mixer's own MIDI music cannot do what the music player must: its FluidSynth music
 // has no seek, and halting it only pauses FluidSynth's player, so a stopped tune would
 // go on from the middle, with its held notes lost. Each Mix_LoadMUS also builds a new
-// synthesizer (30 to 40 ms and 8 to 11 MiB more with TimGM6mb). Here a tune starts with
+// synthesizer, which costs time and memory at every game start (bench/README.md). Here a
+// tune starts with
 // a new FluidSynth player on the one synthesizer: from its start, in a fraction of a
 // millisecond.
 //
-// play, stop and setGain run on the worker thread, render on the audio thread; a mutex
-// keeps play and stop apart from rendering, and the audio thread never waits for it.
+// A stop and a change of tune fade the music out over a few milliseconds, so it is not
+// cut off mid-waveform with a click; the next tune starts at once, over the fade.
+//
+// play, stop and setGain run on the worker thread, render on the audio thread. The
+// worker takes the audio thread's lock only to render the fade or to start and stop the
+// rendering, a fraction of a millisecond; while the rendering is stopped it changes the
+// player and the synthesizer without it, as ending a FluidSynth player takes some
+// milliseconds and the cry is mixed in the same callback.
 class MidiSynth {
 public:
     MidiSynth(const std::filesystem::path& soundFont, int sampleRate);
     ~MidiSynth();
 
-    // Why the SoundFont could not be loaded, or empty when the synthesizer is ready.
-    const std::string& fault() const { return fault_; }
+    // Why the SoundFont could not be loaded, or nothing when the synthesizer is ready.
+    const std::optional<std::string>& fault() const { return fault_; }
 
     // Plays a checked Standard MIDI File from its start, repeating it until stop().
     void play(std::span<const uint8_t> song);
     void stop();
     void setGain(double amplitude);
 
+    // Whether the audio thread has played the last fade to its end.
+    bool fadePlayed();
     // Fills interleaved 16-bit stereo frames; leaves them silent while nothing plays.
     void render(int16_t* frames, int frameCount);
 
 private:
-    // Ends the player and whatever still sounds; with the mutex held.
+    bool loadSoundFont(const std::filesystem::path& soundFont);
+    // Renders the fade of what plays and stops the rendering.
+    void fadeOut();
+    // Ends the player and whatever still sounds; with the rendering stopped.
     void silence();
 
     struct Free {
@@ -49,8 +63,13 @@ private:
     };
 
     int sampleRate_ = 0;
-    std::string fault_;
-    std::mutex mutex_;
+    std::optional<std::string> fault_;
+    std::mutex renderMutex_;
+    // With renderMutex_ held: whether the audio thread renders the synthesizer, and the
+    // fade it plays out, from fadeAt_ on.
+    bool playing_ = false;
+    std::vector<int16_t> fade_;
+    int fadeAt_ = 0;
     std::unique_ptr<fluid_settings_t, Free> settings_;
     std::unique_ptr<fluid_synth_t, Free> synth_;
     std::unique_ptr<fluid_player_t, Free> player_;

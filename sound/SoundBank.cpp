@@ -1,42 +1,32 @@
 // SPDX-License-Identifier: MIT
 #include "sound/SoundBank.h"
 
-#include "sound/MidiCheck.h"
+#include "sound/MidiFile.h"
 #include "sound/PlayerInputs.h"
+#include "sound/RegularFile.h"
 #include "sound/Warnings.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <system_error>
+#include <string_view>
 
 namespace {
 
 // Far above any of the game's files, and low enough that a wrong file cannot eat memory.
 constexpr std::size_t largestSoundFile = 64u << 20;
 
-std::string errnoText() { return std::generic_category().message(errno); }
+// What SDL_mixer's own error would say in its words: "Mix_LoadWAV_RW with NULL src" for
+// an empty file, for one.
+std::optional<std::string> wavFault(const std::vector<uint8_t>& bytes) {
+    const auto named = [&](std::size_t at, std::string_view name) {
+        return bytes.size() >= at + name.size() &&
+               std::equal(name.begin(), name.end(), bytes.begin() + long(at));
+    };
+    if (bytes.empty()) return "the file is empty";
+    if (!named(0, "RIFF") || !named(8, "WAVE")) return "not a WAV file";
+    return std::nullopt;
+}
 
 }  // namespace
-
-FileBytes readFileStart(const std::filesystem::path& path, std::size_t maxBytes) {
-    FileBytes file;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path.c_str(), "rb"),
-                                                           &std::fclose);
-    if (!stream) {
-        file.fault = errnoText();
-        return file;
-    }
-    uint8_t block[65536];
-    while (file.bytes.size() < maxBytes) {
-        const std::size_t wanted = std::min(sizeof block, maxBytes - file.bytes.size());
-        const std::size_t got = std::fread(block, 1, wanted, stream.get());
-        file.bytes.insert(file.bytes.end(), block, block + got);
-        if (got < wanted) break;
-    }
-    if (std::ferror(stream.get())) file.fault = errnoText();
-    return file;
-}
 
 SoundBank::SoundBank(std::filesystem::path directory, Warnings& warnings)
     : directory_(std::move(directory)), warnings_(warnings) {}
@@ -64,12 +54,12 @@ std::optional<std::vector<uint8_t>> SoundBank::read(const std::string& name) {
                        " is not an absolute path; playing without sound files");
         return std::nullopt;
     }
-    FileBytes file = readFileStart(pathOf(name), largestSoundFile + 1);
-    if (file.fault.empty() && file.bytes.size() > largestSoundFile) {
+    FileBytes file = readRegularFile(pathOf(name), largestSoundFile + 1);
+    if (!file.fault && file.bytes.size() > largestSoundFile) {
         file.fault = "the file is larger than 64 MiB";
     }
-    if (!file.fault.empty()) {
-        warnings_.warn("cannot open " + quoted(pathOf(name)) + ": " + file.fault +
+    if (file.fault) {
+        warnings_.warn("cannot open " + quoted(pathOf(name)) + ": " + *file.fault +
                        "; playing without it");
         return std::nullopt;
     }
@@ -89,8 +79,12 @@ std::optional<std::vector<uint8_t>> SoundBank::loadMusic(const std::string& name
 Mix_Chunk* SoundBank::loadChunk(const std::string& name) {
     const auto bytes = read(name);
     if (!bytes) return nullptr;
+    if (auto fault = wavFault(*bytes)) {
+        cannotPlay(name, *fault);
+        return nullptr;
+    }
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1);
-    if (!chunk) cannotPlay(name, Mix_GetError());
+    if (!chunk) cannotPlay(name, "its sound data cannot be decoded");
     return chunk;
 }
 

@@ -13,13 +13,6 @@
 
 class Warnings;
 
-// The bytes of a file, or why they could not be read.
-struct FileBytes {
-    std::vector<uint8_t> bytes;
-    std::string fault;
-};
-FileBytes readFileStart(const std::filesystem::path& path, std::size_t maxBytes);
-
 // The sound files of one sounds directory by bare name, each read, checked and loaded
 // once and kept while the output is open: the game sets its music file at every start
 // and switches between two tunes. A file that cannot be played is remembered as such,

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <condition_variable>
-#include <deque>
+#include <chrono>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <thread>
 
 // One thread that carries out tasks one at a time, in the order they were posted.
@@ -24,16 +23,18 @@ public:
     // Blocks until every task posted before this call has been carried out; a held
     // worker must be released first.
     void waitUntilIdle();
+    // As the destructor, but waits at most this long. A thread still busy then, as one
+    // stuck in a system call is, is left behind: it drops the tasks still queued and ends
+    // by itself once its task returns. Returns whether the thread has ended. Later tasks
+    // are dropped.
+    bool finishWithin(std::chrono::milliseconds longest);
 
 private:
-    void run();
+    // Shared with the thread, so a thread left behind never outlives what it uses.
+    struct Queue;
+    static void run(const std::shared_ptr<Queue>& queue);
+    void stop();
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::deque<std::function<void()>> tasks_;
-    bool held_ = false;
-    bool busy_ = false;
-    bool stopping_ = false;
+    std::shared_ptr<Queue> queue_;
     std::thread thread_;
 };

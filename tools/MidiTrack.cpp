@@ -89,19 +89,28 @@ std::vector<uint8_t> MidiTrack::chunk(uint32_t endTick) const {
     appendVariableLength(body, endTick - lastTick);
     body.insert(body.end(), {0xFF, 0x2F, 0x00});
 
+    return trackChunk(body);
+}
+
+std::vector<uint8_t> midiHeader(uint16_t format, uint16_t trackCount, uint16_t division) {
+    std::vector<uint8_t> out{'M', 'T', 'h', 'd'};
+    appendBigEndian(out, 6, 4);
+    appendBigEndian(out, format, 2);
+    appendBigEndian(out, trackCount, 2);
+    appendBigEndian(out, division, 2);
+    return out;
+}
+
+std::vector<uint8_t> trackChunk(const std::vector<uint8_t>& events) {
     std::vector<uint8_t> out{'M', 'T', 'r', 'k'};
-    appendBigEndian(out, static_cast<uint32_t>(body.size()), 4);
-    out.insert(out.end(), body.begin(), body.end());
+    appendBigEndian(out, static_cast<uint32_t>(events.size()), 4);
+    out.insert(out.end(), events.begin(), events.end());
     return out;
 }
 
 std::vector<uint8_t> midiFile(const std::vector<MidiTrack>& tracks, uint32_t endTick,
                               uint16_t ticksPerQuarter) {
-    std::vector<uint8_t> out{'M', 'T', 'h', 'd'};
-    appendBigEndian(out, 6, 4);
-    appendBigEndian(out, 1, 2);
-    appendBigEndian(out, static_cast<uint32_t>(tracks.size()), 2);
-    appendBigEndian(out, ticksPerQuarter, 2);
+    std::vector<uint8_t> out = midiHeader(1, static_cast<uint16_t>(tracks.size()), ticksPerQuarter);
     for (const MidiTrack& track : tracks) {
         const std::vector<uint8_t> chunk = track.chunk(endTick);
         out.insert(out.end(), chunk.begin(), chunk.end());

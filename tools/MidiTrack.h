@@ -36,6 +36,12 @@ private:
     std::vector<Event> events_;
 };
 
+// The header chunk of a Standard MIDI File; the division is in ticks a quarter note.
+std::vector<uint8_t> midiHeader(uint16_t format, uint16_t trackCount, uint16_t division);
+// A track chunk around these event bytes, taken as they are: the tests also make files
+// that are wrong on purpose.
+std::vector<uint8_t> trackChunk(const std::vector<uint8_t>& events);
+
 // A format 1 file: the first track holds the tempo map, all tracks end at endTick.
 std::vector<uint8_t> midiFile(const std::vector<MidiTrack>& tracks, uint32_t endTick,
                               uint16_t ticksPerQuarter);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "sound/MidiCheck.h"
+#include "sound/MidiFile.h"
 
 #include "SoundFixtures.h"
+#include "tools/MidiTrack.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +15,9 @@ using Bytes = std::vector<uint8_t>;
 
 // A file of one track that holds these events, and the header before them.
 Bytes withTrack(const Bytes& events, uint16_t format = 0, uint16_t division = 480) {
-    Bytes file{'M',
-               'T',
-               'h',
-               'd',
-               0,
-               0,
-               0,
-               6,
-               0,
-               uint8_t(format),
-               0,
-               1,
-               uint8_t(division >> 8),
-               uint8_t(division)};
-    const auto size = uint32_t(events.size());
-    file.insert(file.end(), {'M', 'T', 'r', 'k', uint8_t(size >> 24), uint8_t(size >> 16),
-                             uint8_t(size >> 8), uint8_t(size)});
-    file.insert(file.end(), events.begin(), events.end());
+    Bytes file = midiHeader(format, 1, division);
+    const Bytes track = trackChunk(events);
+    file.insert(file.end(), track.begin(), track.end());
     return file;
 }
 
@@ -41,7 +27,7 @@ const Bytes oneNote{0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0, 0x00, 0xff, 0x
 std::string faultOf(const Bytes& file) { return midiFault(file).value_or("playable"); }
 
 TEST(MidiCheck, PlayableFilesPass) {
-    EXPECT_EQ(faultOf(midiFile({{69, 0, 0.3}}, 0.5)), "playable");
+    EXPECT_EQ(faultOf(fluteTune({{69, 0, 0.3}}, 0.5)), "playable");
     EXPECT_EQ(faultOf(withTrack(oneNote)), "playable");
     // Running status, a note-on of velocity 0 as the note-off, a system exclusive event.
     EXPECT_EQ(faultOf(withTrack({0x00, 0xf0, 0x02, 0x7e, 0xf7, 0x00, 0x90, 60, 100, 0x60, 60, 0,
@@ -103,6 +89,46 @@ TEST(MidiCheck, FilesThatFluidSynthCannotPlayOrWouldRepeatInNoTimeAreRefused) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(faultOf(c.file), c.fault) << c.what;
+    }
+}
+
+TEST(MidiRead, SaysWhatAFileHoldsAndWhatACarefulWriterWouldNotHaveWritten) {
+    const MidiReading tune = readMidi(fluteTune({{69, 0, 0.3}, {71, 0.3, 0.2}}, 0.5));
+    EXPECT_FALSE(tune.fault);
+    EXPECT_FALSE(tune.flaw) << *tune.flaw;
+    EXPECT_EQ(tune.summary.format, 1);
+    EXPECT_EQ(tune.summary.notes, 2u);
+    EXPECT_EQ(tune.summary.endTick, 480u);
+    EXPECT_EQ(tune.summary.lastNoteEnd, 480u);
+    EXPECT_EQ(tune.summary.ticksPerBar, 4 * 480u);
+    EXPECT_DOUBLE_EQ(tune.summary.seconds, 0.5);
+
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::string flaw;
+    };
+    Bytes trailing = withTrack(oneNote);
+    trailing.insert(trailing.end(), {0, 0});
+    Bytes afterEnd = oneNote;
+    afterEnd.insert(afterEnd.end(), {0x00, 0x90, 60, 100});
+    const std::vector<Case> cases{
+        {"a note left sounding", withTrack({0x00, 0x90, 60, 100, 0x60, 0xff, 0x2f, 0x00}),
+         "notes still sound at the end of a track"},
+        {"a note ended twice",
+         withTrack(
+             {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0x80, 60, 0, 0x00, 0xff, 0x2f, 0x00}),
+         "a note ends that does not sound"},
+        {"no End of Track", withTrack({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0}),
+         "a track ends without End of Track"},
+        {"an event after End of Track", withTrack(afterEnd),
+         "End of Track is not the last event of its track"},
+        {"bytes after the last track", trailing, "bytes follow the last track"},
+    };
+    for (const Case& c : cases) {
+        const MidiReading reading = readMidi(c.file);
+        EXPECT_FALSE(reading.fault) << c.what << ": " << *reading.fault;
+        EXPECT_EQ(reading.flaw.value_or("none"), c.flaw) << c.what;
     }
 }
 

@@ -3,6 +3,8 @@
 #include "SoundTest.h"
 
 #include <cmath>
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,11 +19,11 @@ double decibels(double ratio) { return 20 * std::log10(ratio); }
 using MixerPlayers = SoundTest;
 
 TEST_F(MixerPlayers, CryAtMinus400PeaksFourDecibelsBelowItsFileAndPlaysOnce) {
-    writeSound("Arg.wav", wavFile(tone(1000, 0.3, cryPeak)));
+    writeSound("Arg.wav", fixtureWav(tone(1000, 0.3, cryPeak)));
     open();
     effect_->SetVolume(-400);
     effect_->SetFile("Arg.wav");
-    audio_->waitUntilIdle();
+    sound_->waitUntilIdle();
     effect_->StartPlayback();
     wait(0.6);
     const Recording recording = finish();
@@ -37,10 +39,10 @@ TEST_F(MixerPlayers, EachCryStartsTheSoundAgainFromItsBeginning) {
     // A short burst and a long silence within the one file.
     auto samples = tone(1000, 0.1, cryPeak);
     samples.resize(std::size_t(0.6 * fixtureRate), 0);
-    writeSound("Arg.wav", wavFile(samples));
+    writeSound("Arg.wav", fixtureWav(samples));
     open();
     effect_->SetFile("Arg.wav");
-    audio_->waitUntilIdle();
+    sound_->waitUntilIdle();
     effect_->StartPlayback();
     wait(0.3);
     effect_->StartPlayback();
@@ -65,11 +67,11 @@ TEST_F(MixerPlayers, EachCryStartsTheSoundAgainFromItsBeginning) {
 
 TEST_F(MixerPlayers, MusicAtMinus200SoundsAndRepeatsPastItsLength) {
     // Half a second long: a note, then a rest.
-    writeSound("sailor.mid", midiFile({{69, 0, 0.3}}, 0.5));
+    writeSound("sailor.mid", fluteTune({{69, 0, 0.3}}, 0.5));
     open();
     music_->SetVolume(-200);
     music_->SetFile("sailor.mid");
-    audio_->waitUntilIdle();
+    sound_->waitUntilIdle();
     music_->StartPlayback();
     wait(2.1);
     const Recording recording = finish();
@@ -88,7 +90,7 @@ TEST_F(MixerPlayers, StopSilencesTheMusicAndStartPlaysItAgain) {
     writeSound("sailor.mid", heldNote(69, 5));
     open();
     music_->SetFile("sailor.mid");
-    audio_->waitUntilIdle();
+    sound_->waitUntilIdle();
     music_->StartPlayback();
     wait(0.5);
     music_->StopPlayback();
@@ -104,6 +106,53 @@ TEST_F(MixerPlayers, StopSilencesTheMusicAndStartPlaysItAgain) {
     EXPECT_EQ(peak(recording.between(start + 0.6, start + 1.0)), 0);
     EXPECT_GT(toneLevel(recording.between(start + 1.2, start + 1.4), 440), 100);
 }
+
+struct Ending {
+    const char* name;
+    void (*end)(SoundPlayer& music);
+};
+
+void PrintTo(const Ending& e, std::ostream* out) { *out << e.name; }
+
+class MusicEndings : public SoundTest, public testing::WithParamInterface<Ending> {};
+
+// A tune that stops or gives way to another fades out over some milliseconds, not
+// cut off mid-waveform with a click.
+TEST_P(MusicEndings, FadeOutInsteadOfCuttingOff) {
+    writeSound("sailor.mid", heldNote(lowKey, 5));
+    writeSound("pirate.mid", heldNote(highKey, 5));
+    open();
+    music_->SetVolume(0);
+    music_->SetFile("sailor.mid");
+    sound_->waitUntilIdle();
+    music_->StartPlayback();
+    wait(0.5);
+    GetParam().end(*music_);
+    wait(0.5);
+    const Recording recording = finish();
+
+    const double start = recording.firstSound();
+    ASSERT_GE(start, 0);
+    const int loud = peak(recording.between(start + 0.2, start + 0.4));
+    // Up to the end of the output, whose own fade is waited for only so long.
+    const int step = largestStepToSilence(recording.between(start, start + 0.9));
+    std::printf("%s: the largest step to silence is %d against a peak of %d\n", GetParam().name,
+                step, loud);
+    EXPECT_GT(loud, 2000);
+    EXPECT_LT(step, loud / 100);
+}
+
+const Ending endings[] = {
+    {"Stop", [](SoundPlayer& music) { music.StopPlayback(); }},
+    {"SwitchOfTune",
+     [](SoundPlayer& music) {
+         music.SetFile("pirate.mid");
+         music.StartPlayback();
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, MusicEndings, testing::ValuesIn(endings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MixerPlayers, SetFileSwitchesTheMusicBetweenTunes) {
     writeSound("sailor.mid", heldNote(lowKey, 5));
@@ -136,13 +185,13 @@ TEST_F(MixerPlayers, SetFileSwitchesTheMusicBetweenTunes) {
 TEST_F(MixerPlayers, MusicAndCryPlayAtOnceEachAtItsOwnVolume) {
     constexpr double cryFrequency = 2000;
     writeSound("sailor.mid", heldNote(lowKey, 5));
-    writeSound("Arg.wav", wavFile(tone(cryFrequency, 0.4, cryPeak)));
+    writeSound("Arg.wav", fixtureWav(tone(cryFrequency, 0.4, cryPeak)));
     open();
     music_->SetVolume(-200);
     music_->SetFile("sailor.mid");
     effect_->SetVolume(-400);
     effect_->SetFile("Arg.wav");
-    audio_->waitUntilIdle();
+    sound_->waitUntilIdle();
     music_->StartPlayback();
     wait(0.6);
     effect_->StartPlayback();

@@ -11,9 +11,9 @@ namespace {
 class OpeningOnRequest : public SoundTest {
 protected:
     void makeHeld() {
-        audio_ = std::make_unique<MixerAudio>(settings(), MixerAudio::Opening::OnRequest);
-        music_ = audio_->makeMusicPlayer();
-        effect_ = audio_->makeEffectPlayer();
+        sound_ = std::make_unique<Sound>(settings(), Sound::Opening::OnRequest);
+        music_ = sound_->makeMusicPlayer();
+        effect_ = sound_->makeEffectPlayer();
     }
     // SDL's disk driver makes its file when the device opens.
     bool deviceOpened() const { return std::filesystem::exists(root_ / "out.raw"); }
@@ -28,8 +28,8 @@ TEST_F(OpeningOnRequest, CallsWaitInOrderAndAreCarriedOutOnceTheOutputOpens) {
     wait(0.3);
     EXPECT_FALSE(deviceOpened());
 
-    audio_->open();
-    audio_->waitUntilIdle();
+    sound_->open();
+    sound_->waitUntilIdle();
     EXPECT_TRUE(deviceOpened());
     wait(0.5);
     const Recording recording = finish();

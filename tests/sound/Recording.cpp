@@ -50,6 +50,19 @@ int peak(std::span<const int16_t> samples) {
     return highest;
 }
 
+int largestStepToSilence(std::span<const int16_t> samples) {
+    // Silence is this many zeros in a row, so a wave that only crosses zero is no end.
+    constexpr std::size_t silence = 32;
+    int largest = 0;
+    std::size_t zeros = 0;
+    for (std::size_t i = samples.size(); i-- > 0;) {
+        if (samples[i] != 0 && zeros >= silence)
+            largest = std::max(largest, std::abs(int(samples[i])));
+        zeros = samples[i] == 0 ? zeros + 1 : 0;
+    }
+    return largest;
+}
+
 double toneLevel(std::span<const int16_t> samples, double frequency) {
     if (samples.empty()) return 0;
     const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / Recording::rate);
@@ -62,4 +75,44 @@ double toneLevel(std::span<const int16_t> samples, double frequency) {
     const double power = previous * previous + beforePrevious * beforePrevious -
                          coefficient * previous * beforePrevious;
     return 2 * std::sqrt(std::max(power, 0.0)) / double(samples.size());
+}
+
+std::vector<double> clickBandPeaks(std::span<const int16_t> samples) {
+    // A high-pass filter from 16 kHz: a unit impulse less a windowed-sinc low-pass. The
+    // Blackman window keeps what leaks through from the music below -74 dB.
+    constexpr int taps = 127;
+    constexpr int middle = taps / 2;
+    constexpr double cutoff = 16000.0 / Recording::rate;
+    std::vector<double> filter(taps);
+    for (int n = 0; n < taps; ++n) {
+        const double x = n - middle;
+        const double sinc =
+            x == 0 ? 2 * cutoff
+                   : std::sin(2 * std::numbers::pi * cutoff * x) / (std::numbers::pi * x);
+        const double w = 0.42 - 0.5 * std::cos(2 * std::numbers::pi * n / (taps - 1)) +
+                         0.08 * std::cos(4 * std::numbers::pi * n / (taps - 1));
+        filter[std::size_t(n)] = -sinc * w;
+    }
+    filter[middle] += 1;
+    constexpr std::size_t millisecond = Recording::rate / 1000;
+    std::vector<double> peaks;
+    for (std::size_t start = 0; start + millisecond + taps <= samples.size();
+         start += millisecond) {
+        double highest = 0;
+        for (std::size_t i = start; i < start + millisecond; ++i) {
+            double sum = 0;
+            for (int n = 0; n < taps; ++n)
+                sum += filter[std::size_t(n)] * samples[i + std::size_t(n)];
+            highest = std::max(highest, std::abs(sum));
+        }
+        peaks.push_back(20 * std::log10(std::max(highest, 1e-3) / 32768));
+    }
+    return peaks;
+}
+
+double percentile999(std::vector<double> peaks) {
+    if (peaks.empty()) return -200;
+    const auto at = peaks.begin() + std::ptrdiff_t(double(peaks.size() - 1) * 0.999);
+    std::nth_element(peaks.begin(), at, peaks.end());
+    return *at;
 }

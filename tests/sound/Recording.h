@@ -30,5 +30,14 @@ private:
 };
 
 int peak(std::span<const int16_t> samples);
+// The largest sample that silence follows at once: a sound cut off mid-waveform shows as
+// a step from a loud sample to zero, one that fades out as a step of almost nothing.
+int largestStepToSilence(std::span<const int16_t> samples);
 // The amplitude of the sine at this frequency in the samples (Goertzel's filter).
 double toneLevel(std::span<const int16_t> samples, double frequency);
+
+// The peak of each millisecond of the samples above 16 kHz, in dB below full scale: the
+// band where a cut in the waveform shows as a click, while music has little there.
+std::vector<double> clickBandPeaks(std::span<const int16_t> samples);
+// The 99.9th percentile of such peaks, which a click rises far above.
+double percentile999(std::vector<double> peaks);

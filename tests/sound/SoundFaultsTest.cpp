@@ -3,6 +3,7 @@
 #include "SoundTest.h"
 #include "sound/PlayerInputs.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,7 +23,7 @@ struct Fault {
     const char* name;
     bool music;  // whether the music player meets the fault, or else the effect player
     // Makes the fault and returns what its warning must say.
-    std::string (*arrange)(const SoundTest::Folders& folders, MixerSettings& settings);
+    std::string (*arrange)(const SoundTest::Folders& folders, SoundSettings& settings);
 };
 
 void PrintTo(const Fault& c, std::ostream* out) { *out << c.name; }
@@ -35,67 +36,133 @@ std::string in(const SoundTest::Folders& folders, const char* name) {
 
 const Fault faults[] = {
     {"MissingMusic", true,
-     [](const SoundTest::Folders& f, MixerSettings&) {
+     [](const SoundTest::Folders& f, SoundSettings&) {
          // The working directory holds the file, and is not looked in.
          std::filesystem::create_directories(f.root / "work");
          writeFile(f.root / "work" / "pirate.mid", tune);
          std::filesystem::current_path(f.root / "work");
-         return "cannot open " + in(f, "pirate.mid") + ": No such file or directory";
+         return "cannot open " + in(f, "pirate.mid") +
+                ": No such file or directory; playing without it";
      }},
     {"MissingCry", false,
-     [](const SoundTest::Folders& f, MixerSettings&) {
-         return "cannot open " + in(f, "Arg.wav") + ": No such file or directory";
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         return "cannot open " + in(f, "Arg.wav") +
+                ": No such file or directory; playing without it";
      }},
-    {"UnreadableMusic", true,
-     [](const SoundTest::Folders& f, MixerSettings&) {
+    {"DirectoryAsMusic", true,
+     [](const SoundTest::Folders& f, SoundSettings&) {
          std::filesystem::create_directory(f.sounds / "pirate.mid");
-         return "cannot open " + in(f, "pirate.mid") + ": Is a directory";
+         return "cannot open " + in(f, "pirate.mid") +
+                ": it is a directory, not a regular file; playing without it";
+     }},
+    // Opened as a file is opened, a named pipe would hold the sound thread until someone
+    // wrote to it.
+    {"NamedPipeAsMusic", true,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         mkfifo((f.sounds / "pirate.mid").c_str(), 0644);
+         return "cannot open " + in(f, "pirate.mid") +
+                ": it is a named pipe, not a regular file; playing without it";
+     }},
+    {"NamedPipeAsCry", false,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         mkfifo((f.sounds / "Arg.wav").c_str(), 0644);
+         return "cannot open " + in(f, "Arg.wav") +
+                ": it is a named pipe, not a regular file; playing without it";
+     }},
+    // A device that never ends would be read up to the size limit.
+    {"DeviceAsCry", false,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         std::filesystem::create_symlink("/dev/zero", f.sounds / "Arg.wav");
+         return "cannot open " + in(f, "Arg.wav") +
+                ": it is a device, not a regular file; playing without it";
      }},
     {"CorruptMusic", true,
-     [](const SoundTest::Folders& f, MixerSettings&) {
+     [](const SoundTest::Folders& f, SoundSettings&) {
          writeFile(f.sounds / "pirate.mid", {'n', 'o', 't', ' ', 'M', 'I', 'D', 'I'});
-         return "cannot play " + in(f, "pirate.mid") + ": not a MIDI file";
+         return "cannot play " + in(f, "pirate.mid") + ": not a MIDI file; playing without it";
      }},
     {"TruncatedMusic", true,
-     [](const SoundTest::Folders& f, MixerSettings&) {
+     [](const SoundTest::Folders& f, SoundSettings&) {
          writeFile(f.sounds / "pirate.mid", {tune.begin(), tune.begin() + long(tune.size()) / 2});
-         return "cannot play " + in(f, "pirate.mid") + ": the file ends inside a chunk";
+         return "cannot play " + in(f, "pirate.mid") +
+                ": the file ends inside a chunk; playing without it";
+     }},
+    {"EmptyCry", false,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         writeFile(f.sounds / "Arg.wav", {});
+         return "cannot play " + in(f, "Arg.wav") + ": the file is empty; playing without it";
+     }},
+    {"TextAsCry", false,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         writeFile(f.sounds / "Arg.wav", {'n', 'o', 't', ' ', 'a', ' ', 'W', 'A', 'V', 'E'});
+         return "cannot play " + in(f, "Arg.wav") + ": not a WAV file; playing without it";
      }},
     {"CorruptCry", false,
-     [](const SoundTest::Folders& f, MixerSettings&) {
-         auto wav = wavFile(tone(1000, 0.1, 8000));
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         auto wav = fixtureWav(tone(1000, 0.1, 8000));
          std::fill(wav.begin() + 12, wav.begin() + 40, 0xee);
          writeFile(f.sounds / "Arg.wav", wav);
-         return "cannot play " + in(f, "Arg.wav") + ": ";
+         return "cannot play " + in(f, "Arg.wav") +
+                ": its sound data cannot be decoded; playing without it";
      }},
     {"NoSoundFont", true,
-     [](const SoundTest::Folders& f, MixerSettings& settings) {
+     [](const SoundTest::Folders& f, SoundSettings& settings) {
          writeFile(f.sounds / "pirate.mid", tune);
          settings.soundFont = f.root / "none.sf2";
          return "cannot open the SoundFont " + quoted(settings.soundFont) +
                 ": No such file or directory; playing the music without it";
      }},
+    {"NamedPipeAsSoundFont", true,
+     [](const SoundTest::Folders& f, SoundSettings& settings) {
+         writeFile(f.sounds / "pirate.mid", tune);
+         settings.soundFont = f.root / "pipe.sf2";
+         mkfifo(settings.soundFont.c_str(), 0644);
+         return "cannot open the SoundFont " + quoted(settings.soundFont) +
+                ": it is a named pipe, not a regular file; playing the music without it";
+     }},
     {"NotASoundFont", true,
-     [](const SoundTest::Folders& f, MixerSettings& settings) {
+     [](const SoundTest::Folders& f, SoundSettings& settings) {
          writeFile(f.sounds / "pirate.mid", tune);
          settings.soundFont = f.sounds / "pirate.mid";
-         return "cannot open the SoundFont " + quoted(settings.soundFont) + ": not a SoundFont";
+         return "cannot open the SoundFont " + quoted(settings.soundFont) +
+                ": not a SoundFont; playing the music without it";
+     }},
+    // Its header passes, and FluidSynth's SoundFont reader and the GLib below it would
+    // each say so in their own words.
+    {"DamagedSoundFont", true,
+     [](const SoundTest::Folders& f, SoundSettings& settings) {
+         writeFile(f.sounds / "pirate.mid", tune);
+         settings.soundFont = f.root / "damaged.sf2";
+         std::vector<uint8_t> junk{'R', 'I', 'F', 'F', 0, 1, 0, 0, 's', 'f', 'b', 'k'};
+         junk.resize(256 + 8, 0x5a);
+         writeFile(settings.soundFont, junk);
+         return "cannot open the SoundFont " + quoted(settings.soundFont) +
+                ": the file is damaged; playing the music without it";
      }},
     {"NoSoundModule", true,
-     [](const SoundTest::Folders& f, MixerSettings& settings) {
+     [](const SoundTest::Folders& f, SoundSettings& settings) {
          writeFile(f.sounds / "pirate.mid", tune);
          settings.mixerModule = f.root / "none.so";
-         return "cannot load the sound output " + quoted(settings.mixerModule) + ": ";
+         return "cannot load the sound output " + quoted(settings.mixerModule) +
+                ": No such file or directory; playing without sound";
+     }},
+    {"NamedPipeAsSoundModule", true,
+     [](const SoundTest::Folders& f, SoundSettings& settings) {
+         writeFile(f.sounds / "pirate.mid", tune);
+         settings.mixerModule = f.root / "pipe.so";
+         mkfifo(settings.mixerModule.c_str(), 0644);
+         return "cannot load the sound output " + quoted(settings.mixerModule) +
+                ": it is a named pipe, not a regular file; playing without sound";
      }},
     {"NoAudioDriver", true,
-     [](const SoundTest::Folders& f, MixerSettings&) {
+     [](const SoundTest::Folders& f, SoundSettings&) {
          writeFile(f.sounds / "pirate.mid", tune);
          setenv("SDL_AUDIODRIVER", "none-such", 1);
          return std::string("cannot open an audio device: Audio target 'none-such' not available");
      }},
     {"NoAudioDevice", false,
-     [](const SoundTest::Folders& f, MixerSettings&) {
-         writeFile(f.sounds / "Arg.wav", wavFile(tone(1000, 0.1, 8000)));
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         writeFile(f.sounds / "Arg.wav", fixtureWav(tone(1000, 0.1, 8000)));
          setenv("SDL_DISKAUDIOFILE", (f.root / "no-folder" / "out.raw").c_str(), 1);
          return std::string("cannot open the audio device of driver \"disk\": Couldn't open");
      }},
@@ -109,7 +176,7 @@ protected:
 };
 
 TEST_P(SoundFaults, GoOnSilentlyAfterOneWarning) {
-    MixerSettings settings = this->settings();
+    SoundSettings settings = this->settings();
     const std::string warning = GetParam().arrange(folders(), settings);
     open(settings);
     SoundPlayer& player = GetParam().music ? *music_ : *effect_;
@@ -126,8 +193,7 @@ TEST_P(SoundFaults, GoOnSilentlyAfterOneWarning) {
 
     EXPECT_EQ(peak(recording.between(0, recording.seconds())), 0);
     ASSERT_EQ(warnings().size(), 1u) << allLines(warnings());
-    EXPECT_TRUE(warnings()[0].starts_with("brelmoor: sound: ")) << warnings()[0];
-    EXPECT_NE(warnings()[0].find(warning), std::string::npos) << warnings()[0];
+    EXPECT_TRUE(warnings()[0].starts_with("brelmoor: sound: " + warning)) << warnings()[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, SoundFaults, testing::ValuesIn(faults),
@@ -135,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Each, SoundFaults, testing::ValuesIn(faults),
 
 TEST_F(SoundTest, WithoutTheSoundFontTheCryStillPlays) {
     writeSound("sailor.mid", heldNote(lowKey, 2));
-    writeSound("Arg.wav", wavFile(tone(1000, 0.2, 8000)));
-    MixerSettings settings = this->settings();
+    writeSound("Arg.wav", fixtureWav(tone(1000, 0.2, 8000)));
+    SoundSettings settings = this->settings();
     settings.soundFont = root_ / "none.sf2";
     open(settings);
     music_->SetFile("sailor.mid");

@@ -48,24 +48,24 @@ SoundTest::~SoundTest() {
     std::filesystem::remove_all(root_, ignored);
 }
 
-MixerSettings SoundTest::settings() const {
-    MixerSettings settings;
+SoundSettings SoundTest::settings() const {
+    SoundSettings settings;
     settings.soundsDirectory = sounds_;
     return settings;
 }
 
-void SoundTest::open(MixerSettings settings) {
-    audio_ = std::make_unique<MixerAudio>(std::move(settings));
-    music_ = audio_->makeMusicPlayer();
-    effect_ = audio_->makeEffectPlayer();
+void SoundTest::open(SoundSettings settings) {
+    sound_ = std::make_unique<Sound>(std::move(settings));
+    music_ = sound_->makeMusicPlayer();
+    effect_ = sound_->makeEffectPlayer();
     // The output is open, and the SoundFont loaded, before the test's timing begins.
-    audio_->waitUntilIdle();
+    sound_->waitUntilIdle();
 }
 
 Recording SoundTest::finish() {
     music_.reset();
     effect_.reset();
-    audio_.reset();
+    sound_.reset();
     if (savedStderr_ >= 0) {
         std::fflush(stderr);
         dup2(savedStderr_, STDERR_FILENO);
@@ -87,8 +87,17 @@ void SoundTest::wait(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+void SoundTest::waitForRecording(double seconds) const {
+    const auto more = std::uintmax_t(seconds * Recording::rate) * 4;
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(root_ / "out.raw", error) + more;
+    while (std::filesystem::file_size(root_ / "out.raw", error) < bytes || error) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 std::vector<uint8_t> heldNote(int key, double seconds) {
-    return midiFile({{key, 0, seconds}}, seconds);
+    return fluteTune({{key, 0, seconds}}, seconds);
 }
 
 std::vector<Heard> notesOf(const Recording& recording) {

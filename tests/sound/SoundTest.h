@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Recording.h"
-#include "sound/MixerAudio.h"
+#include "sound/Sound.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +29,9 @@ protected:
     Folders folders() const { return {root_, sounds_}; }
 
     // Opens the output and makes both players.
-    void open(MixerSettings settings);
+    void open(SoundSettings settings);
     void open() { open(settings()); }
-    MixerSettings settings() const;
+    SoundSettings settings() const;
     // Ends the players and the output, and returns what was played.
     Recording finish();
     // The lines the sound wrote to stderr, after finish(), without the disk driver's
@@ -40,10 +40,12 @@ protected:
 
     void writeSound(const std::string& name, const std::vector<uint8_t>& bytes);
     static void wait(double seconds);
+    // Waits until the disk driver has written this much more, however fast it writes.
+    void waitForRecording(double seconds) const;
 
     std::filesystem::path root_;
     std::filesystem::path sounds_;
-    std::unique_ptr<MixerAudio> audio_;
+    std::unique_ptr<Sound> sound_;
     std::unique_ptr<SoundPlayer> music_;
     std::unique_ptr<SoundPlayer> effect_;
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "MidiReader.h"
-#include "WavReader.h"
+#include "sound/MidiFile.h"
+#include "tools/WavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +72,11 @@ class MusicFile : public testing::TestWithParam<MusicCase> {};
 
 TEST_P(MusicFile, ParsesAndLastsOrRepeatsWithoutASeam) {
     const MusicCase& c = GetParam();
-    MidiSummary midi;
-    ASSERT_NO_THROW(midi = readMidi(bytesOf(shipped / c.name)));
+    const std::vector<uint8_t> bytes = bytesOf(shipped / c.name);
+    const MidiReading reading = readMidi(bytes);
+    ASSERT_FALSE(reading.fault) << *reading.fault;
+    EXPECT_FALSE(reading.flaw) << *reading.flaw;
+    const MidiSummary& midi = reading.summary;
 
     EXPECT_EQ(midi.format, 1);
     EXPECT_GE(midi.tracks, 2);

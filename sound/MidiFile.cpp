@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "sound/MidiCheck.h"
+#include "sound/MidiFile.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,9 +56,15 @@ bool named(std::span<const uint8_t> id, std::string_view name) {
                       [](uint8_t b, char c) { return b == static_cast<uint8_t>(c); });
 }
 
-struct TrackSummary {
-    uint64_t length = 0;
-    bool hasNote = false;
+// What the tracks add up to while they are read.
+struct Reading {
+    MidiReading& result;
+    uint16_t division = 0;
+    std::vector<std::pair<uint64_t, uint32_t>> tempos;  // tick, microseconds a quarter
+
+    void flaw(std::string what) {
+        if (!result.flaw) result.flaw = std::move(what);
+    }
 };
 
 // The data bytes that follow a channel status, or 0 for a status FluidSynth refuses.
@@ -90,10 +99,24 @@ std::optional<std::string> metaFault(uint8_t type, std::span<const uint8_t> data
     return std::nullopt;
 }
 
-std::optional<std::string> readTrack(Reader track, TrackSummary& summary) {
+void takeMeta(uint8_t type, std::span<const uint8_t> data, uint64_t time, Reading& reading) {
+    MidiSummary& summary = reading.result.summary;
+    if (type == 0x51) reading.tempos.emplace_back(time, bigEndian(data));
+    if (type == 0x58 && summary.ticksPerBar == 0)
+        summary.ticksPerBar = uint32_t(reading.division) * 4 * data[0] >> data[1];
+}
+
+std::optional<std::string> readTrack(Reader track, Reading& reading) {
+    MidiSummary& summary = reading.result.summary;
+    std::map<int, int> sounding;  // channel * 128 + key: notes on
     uint64_t time = 0;
     uint8_t runningStatus = 0;
+    bool ended = false;
     while (!track.atEnd()) {
+        if (ended) {
+            reading.flaw("End of Track is not the last event of its track");
+            break;
+        }
         const auto delta = track.number();
         if (!delta) return "an event time is cut off or too long";
         time += *delta;
@@ -113,7 +136,8 @@ std::optional<std::string> readTrack(Reader track, TrackSummary& summary) {
             const auto data = length ? track.take(*length) : std::nullopt;
             if (!data) return "a meta event runs past its track";
             if (auto fault = metaFault(*type, *data)) return fault;
-            if (*type == 0x2f) break;
+            takeMeta(*type, *data, time, reading);
+            ended = *type == 0x2f;
         } else if (*status == 0xf0) {
             const auto length = track.number();
             if (!length || !track.take(*length))
@@ -128,32 +152,45 @@ std::optional<std::string> readTrack(Reader track, TrackSummary& summary) {
                 if (*b & 0x80) return "an event has a wrong data byte";
                 data[i] = *b;
             }
-            if ((*status & 0xf0) == 0x90 && data[1] > 0) summary.hasNote = true;
+            const int kind = *status & 0xf0;
+            const int note = (*status & 0x0f) * 128 + data[0];
+            if (kind == 0x90 && data[1] > 0) {
+                ++sounding[note];
+                ++summary.notes;
+            } else if (kind == 0x80 || kind == 0x90) {
+                const auto found = sounding.find(note);
+                if (found == sounding.end()) {
+                    reading.flaw("a note ends that does not sound");
+                } else if (--found->second == 0) {
+                    sounding.erase(found);
+                }
+                summary.lastNoteEnd = std::max(summary.lastNoteEnd, time);
+            }
         }
     }
-    if (time > summary.length) summary.length = time;
+    if (!ended) reading.flaw("a track ends without End of Track");
+    if (!sounding.empty()) reading.flaw("notes still sound at the end of a track");
+    summary.endTick = std::max(summary.endTick, time);
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::string> midiFault(std::span<const uint8_t> bytes) {
-    Reader file(bytes);
+std::optional<std::string> readFile(Reader file, Reading& reading) {
+    MidiSummary& summary = reading.result.summary;
     const auto header = file.take(14);
     if (!header || !named(header->first(4), "MThd") || bigEndian(header->subspan(4, 4)) != 6) {
         return "not a MIDI file";
     }
-    const uint32_t format = bigEndian(header->subspan(8, 2));
-    const uint32_t trackCount = bigEndian(header->subspan(10, 2));
-    const uint32_t division = bigEndian(header->subspan(12, 2));
-    if (format > 1) return "a MIDI file of sequences, not of one song";
-    if (trackCount == 0 || (format == 0 && trackCount != 1)) return "a wrong number of tracks";
-    if (division & 0x8000) return "a MIDI file timed in SMPTE frames";
-    if (division == 0) return "a MIDI file with no time division";
+    summary.format = uint16_t(bigEndian(header->subspan(8, 2)));
+    summary.tracks = uint16_t(bigEndian(header->subspan(10, 2)));
+    reading.division = uint16_t(bigEndian(header->subspan(12, 2)));
+    if (summary.format > 1) return "a MIDI file of sequences, not of one song";
+    if (summary.tracks == 0 || (summary.format == 0 && summary.tracks != 1))
+        return "a wrong number of tracks";
+    if (reading.division & 0x8000) return "a MIDI file timed in SMPTE frames";
+    if (reading.division == 0) return "a MIDI file with no time division";
 
-    TrackSummary summary;
     uint32_t tracksRead = 0;
-    while (tracksRead < trackCount) {
+    while (tracksRead < summary.tracks) {
         const auto id = file.take(4);
         const auto length = id ? file.take(4) : std::nullopt;
         const auto body = length ? file.take(bigEndian(*length)) : std::nullopt;
@@ -162,10 +199,41 @@ std::optional<std::string> midiFault(std::span<const uint8_t> bytes) {
             if (c & 0x80) return "a chunk has a name that is not text";
         }
         if (!named(*id, "MTrk")) continue;  // FluidSynth skips chunks it does not know.
-        if (auto fault = readTrack(Reader(*body), summary)) return fault;
+        if (auto fault = readTrack(Reader(*body), reading)) return fault;
         ++tracksRead;
     }
-    if (!summary.hasNote) return "the music has no notes";
-    if (summary.length == 0) return "the music lasts no time";
+    if (!file.atEnd()) reading.flaw("bytes follow the last track");
+    if (summary.notes == 0) return "the music has no notes";
+    if (summary.endTick == 0) return "the music lasts no time";
     return std::nullopt;
+}
+
+// The length through the tempo map, at 120 quarters a minute until the first tempo.
+double secondsOf(const Reading& reading) {
+    auto tempos = reading.tempos;
+    std::stable_sort(tempos.begin(), tempos.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const uint64_t end = reading.result.summary.endTick;
+    uint64_t tick = 0;
+    double microsecondsPerQuarter = 500000;
+    double seconds = 0;
+    for (const auto& [at, tempo] : tempos) {
+        if (at >= end) break;
+        seconds += double(at - tick) * microsecondsPerQuarter / reading.division / 1e6;
+        tick = at;
+        microsecondsPerQuarter = tempo;
+    }
+    return seconds + double(end - tick) * microsecondsPerQuarter / reading.division / 1e6;
+}
+
+}  // namespace
+
+MidiReading readMidi(std::span<const uint8_t> bytes) {
+    MidiReading result;
+    Reading reading{result};
+    result.fault = readFile(Reader(bytes), reading);
+    if (result.summary.ticksPerBar == 0)
+        result.summary.ticksPerBar = uint32_t(reading.division) * 4;
+    if (!result.fault) result.summary.seconds = secondsOf(reading);
+    return result;
 }

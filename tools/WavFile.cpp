@@ -1,12 +1,21 @@
 // SPDX-License-Identifier: MIT
-#include "WavReader.h"
+#include "tools/WavFile.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace {
+
+void put(std::vector<uint8_t>& out, std::string_view text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+void putLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
 
 [[noreturn]] void fault(const std::string& what) { throw std::runtime_error(what); }
 
@@ -21,6 +30,25 @@ bool tagAt(const std::vector<uint8_t>& bytes, size_t at, const char* tag) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> wavFile(const std::vector<int16_t>& samples, uint32_t sampleRate) {
+    const auto dataBytes = uint32_t(samples.size() * 2);
+    std::vector<uint8_t> out;
+    put(out, "RIFF");
+    putLittleEndian(out, 36 + dataBytes, 4);
+    put(out, "WAVEfmt ");
+    putLittleEndian(out, 16, 4);
+    putLittleEndian(out, 1, 2);  // integer PCM
+    putLittleEndian(out, 1, 2);  // mono
+    putLittleEndian(out, sampleRate, 4);
+    putLittleEndian(out, sampleRate * 2, 4);
+    putLittleEndian(out, 2, 2);
+    putLittleEndian(out, 16, 2);
+    put(out, "data");
+    putLittleEndian(out, dataBytes, 4);
+    for (const int16_t s : samples) putLittleEndian(out, uint16_t(s), 2);
+    return out;
+}
 
 WavSummary readWav(const std::vector<uint8_t>& bytes) {
     if (bytes.size() < 12 || !tagAt(bytes, 0, "RIFF") || !tagAt(bytes, 8, "WAVE"))
@@ -55,8 +83,9 @@ WavSummary readWav(const std::vector<uint8_t>& bytes) {
             haveData = true;
             if (summary.bitsPerSample == 16) {
                 for (size_t i = body; i < body + size; i += 2) {
-                    const int sample = static_cast<int16_t>(littleEndian(bytes, i, 2));
-                    summary.peak = std::max(summary.peak, std::abs(sample));
+                    const auto sample = static_cast<int16_t>(littleEndian(bytes, i, 2));
+                    summary.samples.push_back(sample);
+                    summary.peak = std::max(summary.peak, std::abs(int(sample)));
                 }
             }
         }

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#include "sound/SoundWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool soundWorkerThreadRuns() {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name == "sound worker") return true;
+    }
+    return false;
+}
+
+TEST(SoundWorker, FinishingCarriesOutTheQueuedTasksInOrder) {
+    std::string done;
+    SoundWorker worker;
+    for (const char task : {'a', 'b', 'c'}) {
+        worker.post([&done, task] {
+            std::this_thread::sleep_for(10ms);
+            done += task;
+        });
+    }
+    EXPECT_TRUE(worker.finishWithin(10s));
+    EXPECT_EQ(done, "abc");
+    EXPECT_FALSE(soundWorkerThreadRuns());
+}
+
+// As a thread stuck in a system call: the owner goes on without it, and once the task
+// returns the thread ends by itself, touching nothing of the worker's that has gone (the
+// sanitizer build checks that) and carrying out none of the tasks queued behind it.
+TEST(SoundWorker, AThreadStuckInATaskIsLeftBehindAndEndsByItself) {
+    std::promise<void> started;
+    std::promise<void> unstick;
+    std::shared_future<void> stuck = unstick.get_future().share();
+    auto laterRan = std::make_shared<std::atomic<bool>>(false);
+    auto worker = std::make_unique<SoundWorker>();
+    worker->post([&started, stuck] {
+        started.set_value();
+        stuck.wait();
+    });
+    worker->post([laterRan] { *laterRan = true; });
+    started.get_future().wait();
+
+    EXPECT_FALSE(worker->finishWithin(100ms));
+    worker.reset();
+    EXPECT_TRUE(soundWorkerThreadRuns());
+    unstick.set_value();
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (soundWorkerThreadRuns() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_FALSE(soundWorkerThreadRuns());
+    EXPECT_FALSE(*laterRan);
+}
+
+}  // namespace
