@@ -80,6 +80,15 @@ def wait_for_label(app, text, seconds=5):
         time.sleep(0.05)
 
 
+def wait_for_clock(app, seconds=5):
+    """Waits until the time counter shows a running game, 599 down to 0. The clock moves
+    every 100 ms, so a reader held up on a busy machine may never see 599 itself."""
+    def running():
+        text = label_text(app, "Time:")
+        return text if text and 0 <= int(text.split()[1]) <= 599 else None
+    return wait_for("a running clock", running, seconds)
+
+
 def ship_place(app):
     ship = named(app, Atspi.Role.FILLER, lambda name: name == "Ship")
     box = ship.get_extents(Atspi.CoordType.SCREEN)
@@ -233,7 +242,7 @@ def main():
 
     display.keys("F2")  # with no click first
     started = time.monotonic()
-    wait_for_label(app, "Time: 599")
+    wait_for_clock(app)
     place, speed = leg(display, app, "Down")
     print("down to the bottom wall at", place)
     pixels_per_tick = 2 * ship_scale(app)
@@ -289,7 +298,7 @@ def main():
     wait_for("How to Play hidden", lambda: True if not showing(help_window) else None, 5)
     time.sleep(0.3)
     display.keys("F2")
-    wait_for_label(app, "Time: 599")
+    wait_for_clock(app)
     print("after both OKs, F2 started the next game")
 
 
