@@ -53,9 +53,9 @@ QString Form4::askName() {
     prompt.setWindowTitle("Enter your Name");
     prompt.setLabelText("You made it on the high score table, whats your name");
     prompt.setTextValue(QString());
-    // No name is longer than this, and the field lays out and redraws its whole text at
-    // each blink of the cursor: a megabyte took a whole core, Qt's own limit of 32767
-    // characters a tenth of one, this limit a hundredth.
+    // The field lays out and redraws its whole text at each blink of the cursor, so a long
+    // pasted name would keep a core busy while the prompt waits; no name needs more than
+    // this (the figures are in bench/README.md).
     if (auto* field = prompt.findChild<QLineEdit*>()) field->setMaxLength(nameLimit);
     return prompt.exec() == QDialog::Accepted ? prompt.textValue() : QString();
 }
