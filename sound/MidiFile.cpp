@@ -60,7 +60,7 @@ bool named(std::span<const uint8_t> id, std::string_view name) {
 struct Reading {
     MidiReading& result;
     uint16_t division = 0;
-    std::vector<std::pair<uint64_t, uint32_t>> tempos;  // tick, microseconds a quarter
+    std::vector<std::pair<uint64_t, uint32_t>> tempos{};  // tick, microseconds a quarter
 
     void flaw(std::string what) {
         if (!result.flaw) result.flaw = std::move(what);
