@@ -24,6 +24,14 @@ void steer(int16_t& speed, bool pressed) {
     }
 }
 
+// The clock and the counters a game starts from.
+void resetCounters(RaceState& state) {
+    state.timeLeft = timeAtStart;
+    state.laps = 0;
+    state.arrCount = 0;
+    state.quarter = 0;
+}
+
 }  // namespace
 
 Race::Race(RaceWindow& window, SoundPlayer& music, SoundPlayer& effect, RaceState start)
@@ -36,10 +44,7 @@ void Race::Load() {
     music_.SetFile(SoundFile::gameMusic);
     effect_.SetVolume(-400);
     effect_.SetFile(SoundFile::cry);
-    state_.timeLeft = timeAtStart;
-    state_.laps = 0;
-    state_.arrCount = 0;
-    state_.quarter = 0;
+    resetCounters(state_);
 }
 
 // Neither branch touches the speeds or lastArrQuarter, so they carry over into
@@ -53,7 +58,7 @@ void Race::ToggleGame() {
         state_.running = false;
         window_.setClockTickEnabled(false);
         window_.setBannerVisible(true);
-        window_.setNewButtonCaption("New (F2)");
+        window_.setNewButtonCaption(newButtonCaption);
         // Hidden before it moves back, so the jump is never seen.
         window_.setShipVisible(false);
         state_.shipLeft = CourseLayout::shipStartLeft;
@@ -65,13 +70,10 @@ void Race::ToggleGame() {
         state_.running = true;
         window_.setClockTickEnabled(true);
         window_.setBannerVisible(false);
-        window_.setNewButtonCaption("New (F2)");
+        window_.setNewButtonCaption(newButtonCaption);
         window_.setShipVisible(true);
         window_.focusPanel();
-        state_.timeLeft = timeAtStart;
-        state_.laps = 0;
-        state_.arrCount = 0;
-        state_.quarter = 0;
+        resetCounters(state_);
         state_.checksPassed = 0;
         music_.StartPlayback();
     }

@@ -9,6 +9,9 @@ struct CounterTexts;
 inline constexpr int movementTickMs = 12;  // Timer2
 inline constexpr int clockTickMs = 100;    // Timer1
 
+// Command3's caption, the same whether a game runs or not.
+inline constexpr const char* newButtonCaption = "New (F2)";
+
 // What the rules ask of the main window, and nothing more.
 class RaceWindow {
 public:

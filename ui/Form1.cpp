@@ -5,6 +5,7 @@
 #include "race/CourseLayout.h"
 #include "race/SoundFiles.h"
 #include "sound/SoundPlayer.h"
+#include "ui/Controls.h"
 #include "ui/CoursePainter.h"
 #include "ui/Fonts.h"
 #include "ui/Form2.h"
@@ -39,13 +40,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, 
 // A counter's font fits the widest text a game can give it.
 QLabel* makeCounter(QWidget* parent, const char* name, const std::string& text, const char* widest,
                     QRect geometry) {
-    auto* label = new QLabel(QString::fromStdString(text), parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
+    QLabel* label = makeLabel(parent, name, QString::fromStdString(text), geometry);
     label->setFont(fittingFont(8, {label->text(), widest}, geometry.size()));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setAutoFillBackground(true);
     label->setBackgroundRole(QPalette::Button);
     label->setForegroundRole(QPalette::ButtonText);
@@ -90,13 +86,8 @@ Form1::Form1(std::unique_ptr<SoundPlayer> music, std::unique_ptr<SoundPlayer> ef
 
     setObjectName("Form1");
     // Created from back to front, so the stacking order is the designed one.
-    Label3 = new QLabel("Start New      F2", this);
-    Label3->setObjectName("Label3");
-    Label3->setGeometry(twipsRect(570, 1320, 2235, 1095));
+    Label3 = makeLabel(this, "Label3", "Start New      F2", twipsRect(570, 1320, 2235, 1095));
     Label3->setFont(fittingFont(24, {Label3->text()}, Label3->size()));
-    Label3->setTextFormat(Qt::PlainText);
-    Label3->setWordWrap(true);
-    Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette red = Label3->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     Label3->setPalette(red);
@@ -126,7 +117,7 @@ Form1::Form1(std::unique_ptr<SoundPlayer> music, std::unique_ptr<SoundPlayer> ef
     Command1 = makeButton(Picture1, "Command1", "Exit", twipsRect(30, 3240, 1035, 405));
 
     Command2 = makeButton(this, "Command2", "About", twipsRect(3060, 2820, 1035, 405));
-    Command3 = makeButton(this, "Command3", "New (F2)", twipsRect(3060, 1950, 1035, 405));
+    Command3 = makeButton(this, "Command3", newButtonCaption, twipsRect(3060, 1950, 1035, 405));
     Command4 = makeButton(this, "Command4", "How to Play", twipsRect(3060, 2400, 1035, 405));
 
     setTabOrder(Picture1, Command1);
@@ -183,9 +174,7 @@ void Form1::Command1_Click() { QCoreApplication::exit(0); }
 
 void Form1::Command2_Click() {
     if (!form2) form2 = new Form2(this);
-    form2->show();
-    form2->raise();
-    form2->activateWindow();
+    showInFront(form2);
 }
 
 void Form1::Command3_Click() { race.ToggleGame(); }
@@ -196,9 +185,7 @@ void Form1::Command4_Click() {
         connect(form3, &Form3::ok, this, &Form1::Form3_OK);
         connect(form3, &Form3::closed, this, &Form1::Form3_Unload);
     }
-    form3->show();
-    form3->raise();
-    form3->activateWindow();
+    showInFront(form3);
     MediaPlayer1->SetFile(SoundFile::howToPlayMusic);
     MediaPlayer1->StartPlayback();
 }

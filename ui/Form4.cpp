@@ -2,6 +2,7 @@
 #include "ui/Form4.h"
 
 #include "race/CounterTexts.h"
+#include "ui/Controls.h"
 #include "ui/ResultOrder.h"
 #include "ui/ToolWindow.h"
 #include "ui/Twips.h"
@@ -40,9 +41,7 @@ Form4::Form4(const RaceState& raceState, QWidget* owner) : QWidget(owner), state
 
 void Form4::showResult() {
     addLine(QString::fromStdString(FormatResultLine(state, askName().toStdString())));
-    show();
-    raise();
-    activateWindow();
+    showInFront(this);
     Command1->setFocus();
 }
 

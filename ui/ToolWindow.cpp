@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/ToolWindow.h"
 
+#include "ui/Controls.h"
 #include "ui/Fonts.h"
 
 #include <QEvent>
@@ -98,12 +99,7 @@ void addGreyPanel(QWidget* window, QRect geometry) {
 }
 
 QLabel* addLabel(QWidget* window, const char* name, const QString& text, QRect geometry) {
-    auto* label = new QLabel(text, window);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QLabel* label = makeLabel(window, name, text, geometry);
     label->setFont(fittingFont(8, {text}, geometry.size(), (geometry & window->rect()).size()));
     return label;
 }

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "ui/VirtualKeys.h"
 
+#include "race/KeyCodes.h"
+
 #include <Qt>
 
 int16_t virtualKeyCode(int qtKey) {
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
         return int16_t(qtKey);  // Qt uses the same codes for these
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return int16_t(112 + (qtKey - Qt::Key_F1));
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return int16_t(KeyCode::F2 + (qtKey - Qt::Key_F2));
     switch (qtKey) {
         case Qt::Key_Backspace:
             return 8;
@@ -24,7 +27,7 @@ int16_t virtualKeyCode(int qtKey) {
         case Qt::Key_Escape:
             return 27;
         case Qt::Key_Space:
-            return 32;
+            return KeyCode::Space;
         case Qt::Key_PageUp:
             return 33;
         case Qt::Key_PageDown:
@@ -34,13 +37,13 @@ int16_t virtualKeyCode(int qtKey) {
         case Qt::Key_Home:
             return 36;
         case Qt::Key_Left:
-            return 37;
+            return KeyCode::Left;
         case Qt::Key_Up:
-            return 38;
+            return KeyCode::Up;
         case Qt::Key_Right:
-            return 39;
+            return KeyCode::Right;
         case Qt::Key_Down:
-            return 40;
+            return KeyCode::Down;
         case Qt::Key_Insert:
             return 45;
         case Qt::Key_Delete:
