@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/CommandLine.h"
 
+#include "text/Quoted.h"
+
 #include <cstdio>
 #include <string_view>
 
@@ -38,6 +40,7 @@ bool answerHelpOrVersion(int argc, char* argv[]) {
 
 bool refuseOtherArguments(int argc, char* argv[]) {
     if (argc < 2) return false;
-    std::fprintf(stderr, "brelmoor: unknown argument \"%s\"; see brelmoor --help\n", argv[1]);
+    std::fprintf(stderr, "brelmoor: unknown argument %s; see brelmoor --help\n",
+                 quoted(argv[1]).c_str());
     return true;
 }

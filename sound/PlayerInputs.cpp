@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -23,19 +22,4 @@ std::optional<std::string> bareNameFault(const std::string& fileName) {
     if (fileName.find('/') != std::string::npos) return "the name has a directory part";
     if (fileName == "." || fileName == "..") return "the name is a directory";
     return std::nullopt;
-}
-
-std::string quoted(const std::string& text) {
-    std::string shown = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f || c == '"' || c == '\\') {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-            shown += escape;
-        } else {
-            shown += c;
-        }
-    }
-    return shown + "\"";
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "text/Quoted.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +16,3 @@ int mixerVolume(int32_t hundredthsOfDecibel);
 // Why a file name is not a bare name of a file in the sounds directory, or nothing
 // when it is one. Only such a name is looked up, so no caller can reach another file.
 std::optional<std::string> bareNameFault(const std::string& fileName);
-
-// A name as a warning shows it: in quotes, with control characters escaped.
-std::string quoted(const std::string& text);

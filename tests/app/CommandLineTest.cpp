@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/resource.h>
 
 // The game's command line: --help and --version answer on stdout without a window, with or
 // without a display; Qt's own options pass; anything else is refused in one line.
@@ -46,6 +50,16 @@ private slots:
             << refusal.arg("sailor.mid");
         QTest::newRow("the first of two")
             << "offscreen" << QStringList{"-x", "-y"} << 2 << "" << refusal.arg("-x");
+        // Outside text reaches the terminal quoted: neither a line of its own nor a colour.
+        QTest::newRow("a forged warning and an escape")
+            << "offscreen"
+            << QStringList{"x\nbrelmoor: sound: forged; playing without sound\n\x1b[31mRED"} << 2
+            << ""
+            << refusal.arg("x\\x0abrelmoor: sound: forged; playing without sound\\x0a\\x1b[31mRED");
+        const QString bulk(100000, 'a');
+        QTest::newRow("100 kB") << "offscreen" << QStringList{bulk} << 2 << ""
+                                << "brelmoor: unknown argument \"" + bulk.left(200) +
+                                       "\"... (100000 bytes); see brelmoor --help\n";
     }
     void answersAndRefusals() {
         QFETCH(QString, platform);
@@ -67,6 +81,49 @@ private slots:
             QVERIFY2(printed.startsWith(out), qPrintable(printed));
         else
             QCOMPARE(printed, out);
+    }
+
+    // The soft limit of open files is raised to the hard one; a hard limit too low for the
+    // game is named in one line, where GLib would trap.
+    void fileLimit_data() {
+        QTest::addColumn<int>("soft");
+        QTest::addColumn<int>("hard");
+        QTest::newRow("soft 8, hard 8: too few") << 8 << 8;
+        QTest::newRow("soft 17, hard 17: too few") << 17 << 17;
+        QTest::newRow("soft 8, hard 4096: raised") << 8 << 4096;
+    }
+    void fileLimit() {
+        QFETCH(int, soft);
+        QFETCH(int, hard);
+        QProcess game;
+        game.setProcessEnvironment(session("offscreen"));
+        game.setChildProcessModifier([soft, hard] {
+            const rlimit files{rlim_t(soft), rlim_t(hard)};
+            setrlimit(RLIMIT_NOFILE, &files);
+        });
+        game.start(BRELMOOR_GAME, {});
+        QVERIFY(game.waitForStarted());
+        if (hard < 18) {
+            QVERIFY2(game.waitForFinished(20000), "the game opened its window");
+            QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(game.exitCode(), 1);
+            QCOMPARE(QString::fromUtf8(game.readAllStandardError()),
+                     QString("brelmoor: only %1 files may be open at once (ulimit -n), and the "
+                             "game needs 18\n")
+                         .arg(hard));
+            return;
+        }
+        const bool ended = game.waitForFinished(2000);
+        QFile limits(QString("/proc/%1/limits").arg(game.processId()));
+        QVERIFY(limits.open(QIODevice::ReadOnly));
+        const QString table = QString::fromUtf8(limits.readAll());
+        game.kill();
+        game.waitForFinished();
+        QVERIFY2(!ended, qPrintable("the game ended: " + game.readAllStandardError()));
+        static const QRegularExpression openFiles("Max open files +(\\d+) +(\\d+)");
+        const QRegularExpressionMatch match = openFiles.match(table);
+        QVERIFY2(match.hasMatch(), qPrintable(table));
+        QCOMPARE(match.captured(1).toInt(), hard);
     }
 
     // Qt's standard options still choose the platform and the style: with no display named

@@ -9,24 +9,53 @@
 // plugins are installed (Qt's Wayland plugin and the Wayland library print lines of their own).
 class NoDisplayTest : public QObject {
     Q_OBJECT
+private:
+    // Control characters as the game's messages show them.
+    static QString escaped(const QString& text) {
+        QString shown;
+        for (const QChar c : text)
+            shown += c.unicode() < 0x20 ? QString("\\x%1").arg(c.unicode(), 2, 16, QChar('0')) : c;
+        return shown;
+    }
+
 private slots:
     void oneLineAndStatusOne_data() {
         QTest::addColumn<QStringList>("settings");
-        QTest::newRow("no display at all") << QStringList{};
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("no display at all") << QStringList{} << QStringList{} << "";
         // Xvfb instances of other tests take the lowest free numbers, never this one.
-        QTest::newRow("DISPLAY names no server") << QStringList{"DISPLAY=:58123"};
-        QTest::newRow("DISPLAY empty") << QStringList{"DISPLAY="};
+        QTest::newRow("DISPLAY names no server")
+            << QStringList{"DISPLAY=:58123"} << QStringList{} << "";
+        QTest::newRow("DISPLAY empty") << QStringList{"DISPLAY="} << QStringList{} << "";
         QTest::newRow("Wayland display, no runtime folder")
-            << QStringList{"WAYLAND_DISPLAY=wayland-58123"};
+            << QStringList{"WAYLAND_DISPLAY=wayland-58123"} << QStringList{} << "";
         QTest::newRow("Wayland display with no compositor")
-            << QStringList{"WAYLAND_DISPLAY=wayland-58123", "XDG_RUNTIME_DIR=runtime"};
-        QTest::newRow("neither display leads anywhere") << QStringList{
-            "WAYLAND_DISPLAY=wayland-58123", "DISPLAY=:58123", "XDG_RUNTIME_DIR=runtime"};
+            << QStringList{"WAYLAND_DISPLAY=wayland-58123", "XDG_RUNTIME_DIR=runtime"}
+            << QStringList{} << "";
+        QTest::newRow("neither display leads anywhere")
+            << QStringList{"WAYLAND_DISPLAY=wayland-58123", "DISPLAY=:58123",
+                           "XDG_RUNTIME_DIR=runtime"}
+            << QStringList{} << "";
         QTest::newRow("Wayland asked for, no compositor")
-            << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=runtime"};
+            << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=runtime"} << QStringList{}
+            << "";
+        // The display asked for by Qt's options is named, before the environment.
+        QTest::newRow("-display names no server")
+            << QStringList{"DISPLAY=:58124"} << QStringList{"-display", ":58123"}
+            << "(-display \":58123\", DISPLAY=";
+        QTest::newRow("-platform names no platform")
+            << QStringList{} << QStringList{"-platform", "nonsense"}
+            << "(-platform \"nonsense\", DISPLAY=";
+        // Outside text is quoted: a newline cannot forge a second line, nor an escape reach the
+        // terminal.
+        QTest::newRow("DISPLAY with a newline and an escape")
+            << QStringList{"DISPLAY=:58123\nbrelmoor: forged\x1b[31m"} << QStringList{} << "";
     }
     void oneLineAndStatusOne() {
         QFETCH(QStringList, settings);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, asked);
         QVERIFY(!QFile::exists("/tmp/.X11-unix/X58123"));
         QTemporaryDir runtime;
         QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner |
@@ -45,7 +74,7 @@ private slots:
 
         QProcess game;
         game.setProcessEnvironment(env);
-        game.start(BRELMOOR_GAME, {});
+        game.start(BRELMOOR_GAME, arguments);
         QVERIFY(game.waitForFinished(20000));
         const QString err = QString::fromUtf8(game.readAllStandardError());
         QCOMPARE(game.exitStatus(), QProcess::NormalExit);
@@ -56,9 +85,10 @@ private slots:
         for (const QString& setting : settings) {
             if (setting.startsWith("XDG_RUNTIME_DIR")) continue;
             const QString shown =
-                setting.section('=', 0, 0) + "=\"" + setting.section('=', 1) + "\"";
+                setting.section('=', 0, 0) + "=\"" + escaped(setting.section('=', 1)) + "\"";
             QVERIFY2(err.contains(shown), qPrintable(err));
         }
+        QVERIFY2(err.contains(asked), qPrintable(err));
     }
 };
 

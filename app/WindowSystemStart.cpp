@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+#include "app/WindowSystemStart.h"
+
+#include "text/Quoted.h"
+
+#include <QByteArray>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Measured with a window on X11 and the sound through a PulseAudio server: with 8, GLib
+// traps at its first wake-up pipe; from 9 to 17 the window opens, but without its input
+// context plugin, the sound server or the SoundFont; 18 is what a game holds.
+constexpr rlim_t filesNeeded = 18;
+
+// The display the player asked for, as the no-display line names it: Qt's own options
+// -display and -platform (also spelt with two dashes), and the environment.
+std::string displayAsked(int argc, char* argv[]) {
+    std::string asked;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView argument(argv[i]);
+        for (const char* option : {"-display", "-platform"}) {
+            if (argument != option && argument != QByteArray("-") + option) continue;
+            asked += std::string(option) + " " + (i + 1 < argc ? quoted(argv[i + 1]) : "") + ", ";
+        }
+    }
+    asked += "DISPLAY=" + quoted(qgetenv("DISPLAY").toStdString()) +
+             ", WAYLAND_DISPLAY=" + quoted(qgetenv("WAYLAND_DISPLAY").toStdString());
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        asked += ", QT_QPA_PLATFORM=" + quoted(qgetenv("QT_QPA_PLATFORM").toStdString());
+    return asked;
+}
+
+bool displayNamed(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView argument(argv[i]);
+        for (const char* option : {"-platform", "-display"})
+            if (argument == option || argument == QByteArray("-") + option) return true;
+    }
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
+           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+[[noreturn]] void noDisplay(const std::string& asked) {
+    std::fprintf(stderr, "brelmoor: no display to open a window on (%s)\n", asked.c_str());
+    std::_Exit(1);
+}
+
+// While the platform starts, everything written to stderr is held in memory: Qt's platform
+// plugins, and the Wayland library below them, print their failures there directly, before
+// Qt's fatal error, which makes them only repeat our one line. Held in memory rather than a
+// file, so a full or read-only /tmp loses nothing. Started, the window system's lines go on
+// to stderr.
+class HeldStartupOutput {
+public:
+    explicit HeldStartupOutput(std::string displayAsked) : displayAsked_(std::move(displayAsked)) {
+        std::fflush(stderr);
+        held_ = memfd_create("brelmoor-startup-output", MFD_CLOEXEC);
+        if (held_ >= 0) {
+            stderr_ = dup(STDERR_FILENO);
+            dup2(held_, STDERR_FILENO);
+        }
+        holding_ = this;
+        defaultMessages_ = qInstallMessageHandler(startupMessages);
+    }
+
+    ~HeldStartupOutput() {
+        qInstallMessageHandler(defaultMessages_);
+        holding_ = nullptr;
+        restore();
+        if (held_ < 0) return;
+        lseek(held_, 0, SEEK_SET);
+        char buffer[4096];
+        for (ssize_t n; (n = read(held_, buffer, sizeof buffer)) > 0;)
+            if (write(STDERR_FILENO, buffer, size_t(n)) != n) break;
+        close(held_);
+    }
+
+    HeldStartupOutput(const HeldStartupOutput&) = delete;
+    HeldStartupOutput& operator=(const HeldStartupOutput&) = delete;
+
+private:
+    void restore() {
+        if (stderr_ < 0) return;
+        std::fflush(stderr);
+        dup2(stderr_, STDERR_FILENO);
+        close(stderr_);
+        stderr_ = -1;
+    }
+
+    // Qt's message handler is a bare function, so it reaches the output held while the
+    // application object is made through this one pointer, set only meanwhile.
+    static void startupMessages(QtMsgType type, const QMessageLogContext& context,
+                                const QString& message) {
+        if (type == QtFatalMsg) {
+            // What the window system said only repeats the one line.
+            holding_->restore();
+            noDisplay(holding_->displayAsked_);
+        }
+        // The platform's warnings come before its fatal error and would only repeat it.
+        if (QByteArray(context.category).startsWith("qt.qpa")) return;
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+
+    static inline HeldStartupOutput* holding_ = nullptr;
+    const std::string displayAsked_;
+    QtMessageHandler defaultMessages_ = nullptr;
+    int held_ = -1;
+    int stderr_ = -1;
+};
+
+}  // namespace
+
+void raiseFileLimit() {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0) return;
+    if (files.rlim_cur < files.rlim_max) {
+        rlimit raised = files;
+        raised.rlim_cur = files.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
+    }
+    if (files.rlim_cur >= filesNeeded) return;
+    std::fprintf(stderr,
+                 "brelmoor: only %llu files may be open at once (ulimit -n), and the game needs "
+                 "%llu\n",
+                 static_cast<unsigned long long>(files.rlim_cur),
+                 static_cast<unsigned long long>(filesNeeded));
+    std::exit(1);
+}
+
+std::unique_ptr<QApplication> startWindowSystem(int& argc, char* argv[]) {
+    std::string asked = displayAsked(argc, argv);
+    if (!displayNamed(argc, argv)) noDisplay(asked);
+    HeldStartupOutput held(std::move(asked));
+    return std::make_unique<QApplication>(argc, argv);
+}

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QApplication>
+
+#include <memory>
+
+// Raises the soft limit of open files to the hard one, as many programs do: the window
+// system's libraries take descriptors of their own, and GLib aborts with a trap when it
+// gets none. If even the hard limit is too low for the game, says so in one line on
+// stderr and exits with status 1.
+void raiseFileLimit();
+
+// Makes the application object, which connects to the display. Without a display to open
+// a window on, Qt would print several lines and abort with a core dump; the player gets one
+// line naming the display asked for and exit status 1 instead. `argc` is the caller's, and
+// must outlive the application.
+std::unique_ptr<QApplication> startWindowSystem(int& argc, char* argv[]);

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The lines Qt prints while the window system starts are held and then passed on to stderr;
+# with /tmp full, none may be lost. In a mount namespace of its own, the game starts with a
+# full tmpfs over /tmp and no runtime folder, so Qt's start says so in a line, and the
+# unknown argument ends it at once.
+#   full-tmp-test.sh GAME
+set -euo pipefail
+game=$1
+if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
+    echo "SKIP: a mount namespace needs root and unshare (Debian package util-linux)"
+    exit 77
+fi
+err=$(unshare -m bash -c '
+    mount -t tmpfs -o size=8k tmpfs /tmp
+    dd if=/dev/zero of=/tmp/fill bs=4k 2>/dev/null || true
+    touch /tmp/more 2>/dev/null && echo >/tmp/more 2>/dev/null && { echo "/tmp is not full" >&2; exit 9; }
+    exec env -u XDG_RUNTIME_DIR QT_QPA_PLATFORM=offscreen DBUS_SESSION_BUS_ADDRESS=disabled: \
+        SDL_AUDIODRIVER=dummy "$1" --no-such-option
+' full-tmp "$game" 2>&1 >/dev/null) && status=0 || status=$?
+printf '%s\n' "$err"
+failures=0
+[ "$status" -eq 2 ] || { echo "FAIL: exit status $status, not 2"; failures=1; }
+grep -q '^QStandardPaths: ' <<<"$err" || { echo "FAIL: Qt's line about the runtime folder was lost"; failures=1; }
+grep -qx 'brelmoor: unknown argument "--no-such-option"; see brelmoor --help' <<<"$err" ||
+    { echo "FAIL: no refusal line"; failures=1; }
+exit "$failures"
