@@ -26,24 +26,30 @@ TEST_P(MusicSeam, ClicksNoMoreThanTheRestOfTheMusic) {
     open();
     music_->SetFile(name);
     music_->StartPlayback();
-    waitForRecording(length + 2);
+    // The seam is heard against the music of a few seconds on either side of it: the click
+    // filter takes most of the test's time, many times more under the sanitizers, and the
+    // last bars and the first are the music a seam must not stand out from.
+    constexpr double around = 4;
+    waitForRecording(length + around + 1);
     const Recording recording = finish();
 
     const double start = recording.firstSound();
     ASSERT_GE(start, 0);
-    const auto peaks = clickBandPeaks(recording.between(start, start + length + 1.5));
+    ASSERT_GT(length, around);
+    const double from = start + length - around;
+    const auto peaks = clickBandPeaks(recording.between(from, from + 2 * around + 0.5));
+    ASSERT_GE(peaks.size(), std::size_t((2 * around + 0.4) * 1000));
     // The player goes round somewhat after the end of the file, where its last notes ring.
-    const auto seamBegin = peaks.begin() + std::ptrdiff_t((length - 0.05) * 1000);
-    const auto seamEnd = peaks.begin() + std::ptrdiff_t((length + 0.45) * 1000);
-    ASSERT_LE(seamEnd, peaks.end());
+    const auto seamBegin = peaks.begin() + std::ptrdiff_t((around - 0.05) * 1000);
+    const auto seamEnd = peaks.begin() + std::ptrdiff_t((around + 0.45) * 1000);
     const double seam = *std::max_element(seamBegin, seamEnd);
     std::vector<double> rest(peaks.begin(), seamBegin);
     rest.insert(rest.end(), seamEnd, peaks.end());
     const double usual = percentile999(rest);
     std::printf(
-        "%s: the seam peaks at %.1f dBFS above 16 kHz, the rest at %.1f dBFS (99.9th "
-        "percentile of 1 ms peaks)\n",
-        name.c_str(), seam, usual);
+        "%s: the seam peaks at %.1f dBFS above 16 kHz, the music %.0f s around it at %.1f "
+        "dBFS (99.9th percentile of 1 ms peaks)\n",
+        name.c_str(), seam, around, usual);
     EXPECT_LE(seam - usual, 6);
 }
 
