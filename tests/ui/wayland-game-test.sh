@@ -36,7 +36,7 @@ fi
 status=0
 as env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:fast_unwind_on_malloc=0}" \
-    UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+    UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" BRELMOOR_SANITIZED="${BRELMOOR_SANITIZED:-}" \
     LSAN_OPTIONS="${LSAN_OPTIONS:+suppressions=$work/$(basename "$suppressions"):print_suppressions=0}" \
     dbus-run-session -- bash "$work/wayland-session.sh" "$work" || status=$?
 cp "$work"/*.png "$work"/*.log "$out/" 2>/dev/null || true

@@ -12,6 +12,7 @@ and focus from swaymsg, and the screenshot from grim.
 usage: whole_game.py [--wayland] OUTPUT_DIR NAME EXPECTED_LINE
 """
 import json
+import os
 import subprocess
 import sys
 import time
@@ -261,8 +262,11 @@ def main():
         print(f"  {laps}, {ars} after {time.monotonic() - started:.1f} s")
     rates.sort()
     print("movement ticks per second, leg by leg:", " ".join(f"{r:.1f}" for r in rates))
-    # The middle leg's figure: one leg held up by a busy machine does not decide it.
-    if not 80 <= rates[2] <= 86.7:
+    # The middle leg's figure: one leg held up by a busy machine does not decide it. Under
+    # the sanitizers the rate measures them, not the game; the legs' behaviour still counts.
+    if os.environ.get("BRELMOOR_SANITIZED"):
+        print("a sanitizer build: the rate is shown, not checked")
+    elif not 80 <= rates[2] <= 86.7:
         fail(f"the ship moved {rates[2]:.1f} ticks per second, not 83.3")
 
     display.take_prompt(80)
