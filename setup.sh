@@ -117,15 +117,17 @@ case "$mode" in
         exec build-package/games/brelmoor
         ;;
     test)
+        # Each run leaves a JUnit report, ctest-junit.xml in its tree, which .ci/run reads
+        # for skipped tests.
         build default
-        ctest --preset default --parallel "$(nproc)"
+        ctest --preset default --parallel "$(nproc)" --output-junit "$PWD/build/ctest-junit.xml"
         # A minute of the race fuzzer: the rules alone, built by clang for libFuzzer, always
         # under the sanitizers.
         build fuzz
-        ctest --preset fuzz
+        ctest --preset fuzz --output-junit "$PWD/build-fuzz/ctest-junit.xml"
         # Every test again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
         build asan
-        ctest --preset asan --parallel "$(nproc)"
+        ctest --preset asan --parallel "$(nproc)" --output-junit "$PWD/build-asan/ctest-junit.xml"
         ;;
     deb)
         build package

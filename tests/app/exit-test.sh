@@ -7,6 +7,11 @@
 # warning line each, naming the file.
 #   exit-test.sh CMAKE BUILD_DIR SCRATCH_DIR
 set -euo pipefail
+. "$(dirname "$0")/../support/need-tool.sh"
+needTool Xvfb xvfb
+needTool openbox openbox
+needTool xdotool xdotool
+needTool file file
 cmake=$1 build=$2 work=$3
 rm -rf "$work"
 mkdir -p "$work"

@@ -5,6 +5,14 @@
 # there, and the game must warn about nothing and end with status 0.
 #   sound-server-test.sh GAME SCRATCH_DIR
 set -euo pipefail
+. "$(dirname "$0")/../support/need-tool.sh"
+needTool Xvfb xvfb
+needTool openbox openbox
+needTool xdotool xdotool
+needTool pulseaudio pulseaudio
+needTool pactl pulseaudio-utils
+needTool parec pulseaudio-utils
+needTool python3 python3
 game=$1 work=$2
 here=$(dirname "$0")
 rm -rf "$work"

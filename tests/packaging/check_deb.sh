@@ -7,6 +7,10 @@
 # moved to another folder.
 #   check_deb.sh CMAKE CPACK SOURCE_DIR SCRATCH_DIR VERSION
 set -euo pipefail
+. "$(dirname "$0")/../support/need-tool.sh"
+needTool lintian lintian
+needTool dpkg-deb dpkg
+needTool file file
 cmake=$1 cpack=$2 source=$3 scratch=$4 version=$5
 
 sounds=(sailor.mid pirate.mid Arg.wav)

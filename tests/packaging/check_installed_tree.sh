@@ -6,6 +6,11 @@
 # manual page with groff.
 #   check_installed_tree.sh CMAKE BUILD_DIR SCRATCH_PREFIX APP_ID
 set -euo pipefail
+. "$(dirname "$0")/../support/need-tool.sh"
+needTool desktop-file-validate desktop-file-utils
+needTool appstreamcli appstream
+needTool groff groff-base
+needTool file file
 cmake=$1 build=$2 prefix=$3 id=$4
 
 failures=0

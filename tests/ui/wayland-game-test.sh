@@ -7,6 +7,15 @@
 # unprivileged user of its own, made if missing; as anyone else, as that user.
 # usage: wayland-game-test.sh BUILD_DIR OUTPUT_DIR SUPPRESSIONS
 set -euo pipefail
+. "$(dirname "$0")/../support/need-tool.sh"
+needTool sway sway
+needTool swaymsg sway
+needTool wtype wtype
+needTool grim grim
+needTool dbus-run-session dbus
+needTool runuser util-linux
+needTool useradd passwd
+needTool python3 python3-gi
 build=$1 out=$2 suppressions=$3
 here=$(cd "$(dirname "$0")" && pwd)
 user=brelmoor-test

@@ -4,6 +4,8 @@
 # window's decorations to the client, in a runtime folder of its own.
 # usage: weston-test.sh TEST [ARGUMENTS...]
 set -euo pipefail
+. "$(dirname "$0")/../support/need-tool.sh"
+needTool weston weston
 work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -7,6 +7,16 @@
 # sanitizer in its log.
 # Runs inside its own D-Bus session: dbus-run-session -- whole-game-test.sh GAME OUTPUT_DIR
 set -euo pipefail
+. "$(dirname "$0")/../support/need-tool.sh"
+needTool Xvfb xvfb
+needTool openbox openbox
+needTool xdotool xdotool
+needTool python3 python3-gi
+needTool dbus-run-session dbus
+# The game is read over the accessibility bus of a D-Bus session of the test's own.
+if [ -z "${BRELMOOR_TEST_SESSION:-}" ]; then
+    BRELMOOR_TEST_SESSION=1 exec dbus-run-session -- "$0" "$@"
+fi
 game=$1 out=$2
 here=$(dirname "$0")
 name="Anne Bonny"
