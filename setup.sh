@@ -133,6 +133,9 @@ case "$mode" in
         build package
         # A package left from an earlier version must not be taken for this one.
         rm -f build/brelmoor_*.deb
+        # CPack gives the archive's members the modes its files get, so those follow
+        # Debian's umask, not the builder's.
+        umask 022
         cpack --config build-package/CPackConfig.cmake -B build
         realpath build/brelmoor_*.deb
         ;;

@@ -26,3 +26,10 @@ foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     endif()
     message(STATUS "Hardening ${kind}: ${flags}")
 endforeach()
+# What the compiler writes names no folder of the build: dpkg-buildflags maps the source
+# folder to ".", but not one whose name holds a space, and not a build folder elsewhere.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${PROJECT_BINARY_DIR} NORMALIZE build_inside_source)
+if(NOT build_inside_source)
+    add_compile_options(-ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+endif()
