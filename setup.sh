@@ -65,6 +65,9 @@ test_packages=(
     dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
     # checks of the desktop entry, the metainfo, the manual page and the Debian package
     desktop-file-utils appstream groff-base lintian
+    # the reproducible package's test: two clones of the commit, and diffoscope to show
+    # where two packages differ
+    git diffoscope-minimal
     # the race fuzzer: clang with libFuzzer and the sanitizers' runtime
     clang libclang-rt-14-dev
 )
