@@ -32,6 +32,8 @@ TEST_P(MusicSeam, ClicksNoMoreThanTheRestOfTheMusic) {
     constexpr double around = 4;
     waitForRecording(length + around + 1);
     const Recording recording = finish();
+    // Read once is enough: the fixture's tear-down would read the long recording again.
+    std::filesystem::remove(root_ / "out.raw");
 
     const double start = recording.firstSound();
     ASSERT_GE(start, 0);
