@@ -15,7 +15,7 @@ if(NOT BRELMOOR_SOURCE_DATE_EPOCH)
 endif()
 if(NOT BRELMOOR_SOURCE_DATE_EPOCH)
     file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog.in signature REGEX "^ -- " LIMIT_COUNT 1)
-    string(REGEX REPLACE "^.*>  " "" changelog_date "${signature}")
+    string(REGEX REPLACE "^ -- .*  " "" changelog_date "${signature}")
     execute_process(COMMAND date -u -d "${changelog_date}" +%s
         OUTPUT_VARIABLE BRELMOOR_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
         COMMAND_ERROR_IS_FATAL ANY)
