@@ -11,12 +11,15 @@ if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
     echo "SKIP: a mount namespace needs root and unshare (Debian package util-linux)"
     exit 77
 fi
+# The game is opened before the tmpfs covers /tmp, where a build tree may lie, and started
+# through its descriptor.
 err=$(unshare -m bash -c '
+    exec 9<"$1"
     mount -t tmpfs -o size=8k tmpfs /tmp
     dd if=/dev/zero of=/tmp/fill bs=4k 2>/dev/null || true
     touch /tmp/more 2>/dev/null && echo >/tmp/more 2>/dev/null && { echo "/tmp is not full" >&2; exit 9; }
     exec env -u XDG_RUNTIME_DIR QT_QPA_PLATFORM=offscreen DBUS_SESSION_BUS_ADDRESS=disabled: \
-        SDL_AUDIODRIVER=dummy "$1" --no-such-option
+        SDL_AUDIODRIVER=dummy /proc/self/fd/9 --no-such-option
 ' full-tmp "$game" 2>&1 >/dev/null) && status=0 || status=$?
 printf '%s\n' "$err"
 failures=0
