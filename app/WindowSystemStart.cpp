@@ -20,32 +20,33 @@ namespace {
 // context plugin, the sound server or the SoundFont; 18 is what a game holds.
 constexpr rlim_t filesNeeded = 18;
 
-// The display the player asked for, as the no-display line names it: Qt's own options
-// -display and -platform (also spelt with two dashes), and the environment.
-std::string displayAsked(int argc, char* argv[]) {
-    std::string asked;
+// Qt's own options that name a display, -display and -platform (also spelt with two
+// dashes), with their values, as the no-display line names them.
+std::string displayOptions(int argc, char* argv[]) {
+    std::string given;
     for (int i = 1; i < argc; ++i) {
         const QByteArrayView argument(argv[i]);
         for (const char* option : {"-display", "-platform"}) {
             if (argument != option && argument != QByteArray("-") + option) continue;
-            asked += std::string(option) + " " + (i + 1 < argc ? quoted(argv[i + 1]) : "") + ", ";
+            given += std::string(option) + " " + (i + 1 < argc ? quoted(argv[i + 1]) : "") + ", ";
         }
     }
-    asked += "DISPLAY=" + quoted(qgetenv("DISPLAY").toStdString()) +
-             ", WAYLAND_DISPLAY=" + quoted(qgetenv("WAYLAND_DISPLAY").toStdString());
+    return given;
+}
+
+// The display the player asked for: the options, then the environment.
+std::string displayAsked(int argc, char* argv[]) {
+    std::string asked = displayOptions(argc, argv) +
+                        "DISPLAY=" + quoted(qgetenv("DISPLAY").toStdString()) +
+                        ", WAYLAND_DISPLAY=" + quoted(qgetenv("WAYLAND_DISPLAY").toStdString());
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         asked += ", QT_QPA_PLATFORM=" + quoted(qgetenv("QT_QPA_PLATFORM").toStdString());
     return asked;
 }
 
 bool displayNamed(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArrayView argument(argv[i]);
-        for (const char* option : {"-platform", "-display"})
-            if (argument == option || argument == QByteArray("-") + option) return true;
-    }
-    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
-           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    return !displayOptions(argc, argv).empty() || qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ||
+           qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
 [[noreturn]] void noDisplay(const std::string& asked) {
