@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/CommandLine.h"
+#include "app/PlatformChoice.h"
 #include "app/Program.h"
 
 #include <QApplication>
@@ -90,6 +91,7 @@ bool displayNamed(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     if (answerHelpOrVersion(argc, argv)) return 0;
     if (!displayNamed(argc, argv)) noDisplay();
+    choosePlatform(argc, argv);
     Program::setUpWindowSystem();
     HeldStartupOutput heldOutput;
     startupOutput = &heldOutput;
