@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# One whole real-time game of the real program on a real Wayland compositor: sway on its
-# headless backend, with keys through the virtual-keyboard protocol (wtype), screenshots from
-# grim, window geometry and focus from swaymsg, and texts over the accessibility bus
-# (whole_game.py). sway refuses to run as root, so as root this runs everything as an
-# unprivileged user of its own, made if missing; as anyone else, as that user.
-# usage: wayland-game-test.sh BUILD_DIR OUTPUT_DIR SUPPRESSIONS
+# One whole real-time game of the real program on a real Wayland compositor, headless, its
+# texts read over the accessibility bus (whole_game.py): sway by default (wayland-session.sh),
+# or GNOME's mutter (mutter-session.sh). Compositors refuse to run as root, so as root this
+# runs everything as an unprivileged user of its own, made if missing; as anyone else, as that
+# user, in a D-Bus session of its own.
+# usage: wayland-game-test.sh BUILD_DIR OUTPUT_DIR SUPPRESSIONS [SESSION_SCRIPT]
 set -euo pipefail
-build=$1 out=$2 suppressions=$3
+build=$1 out=$2 suppressions=$3 session=${4:-wayland-session.sh}
 here=$(cd "$(dirname "$0")" && pwd)
 user=brelmoor-test
 mkdir -p "$out"
@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 # tree and the test's scripts are copied to a folder of the test's own.
 mkdir -p "$work/game"
 cp -r "$build/bin" "$build/lib" "$build/share" "$work/game/"
-cp "$here/whole_game.py" "$here/wayland-session.sh" "$suppressions" "$work/"
+cp "$here/whole_game.py" "$here/$session" "$suppressions" "$work/"
 mkdir -m 700 "$work/runtime" "$work/home"
 
 if [ "$(id -u)" -eq 0 ]; then
@@ -38,6 +38,6 @@ as env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:fast_unwind_on_malloc=0}" \
     UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
     LSAN_OPTIONS="${LSAN_OPTIONS:+suppressions=$work/$(basename "$suppressions"):print_suppressions=0}" \
-    dbus-run-session -- bash "$work/wayland-session.sh" "$work" || status=$?
+    dbus-run-session -- bash "$work/$session" "$work" || status=$?
 cp "$work"/*.png "$work"/*.log "$out/" 2>/dev/null || true
 exit "$status"

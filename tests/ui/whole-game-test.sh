@@ -28,8 +28,6 @@ pids+=($game_pid)
 
 /usr/bin/python3 "$here/whole_game.py" "$out" "$name" "1 0/4 and 4 out of 4 -- $name"
 
-main=$(xdotool search --onlyvisible --name '^Brelmoor v1\.0$' | head -n1)
-xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
 status=0
 timeout 30 tail --pid="$game_pid" -f /dev/null || { echo "FAIL: the game did not end" >&2; exit 1; }
 wait "$game_pid" || status=$?

@@ -7,19 +7,25 @@ and of How to Play must each give the keyboard back to the game, so F2 starts it
 
 On X11 the keys and the screenshot of the list come from xdotool and ImageMagick. With
 --wayland, on sway: keys through the virtual-keyboard protocol (wtype), window geometry
-and focus from swaymsg, and the screenshot from grim.
+and focus from swaymsg, and the screenshot from grim. With --mutter, on GNOME's compositor,
+where the game runs through XWayland: keys and clicks through mutter's remote-desktop
+interface, screenshots from its screen cast, window geometry and focus from the X server,
+and the title bars mutter draws read from their pixels.
 
-usage: whole_game.py [--wayland] OUTPUT_DIR NAME EXPECTED_LINE
+usage: whole_game.py [--wayland | --mutter] OUTPUT_DIR NAME EXPECTED_LINE
 """
 import json
+import re
 import subprocess
 import sys
+import tempfile
 import time
 
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+gi.require_version("Gio", "2.0")
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 
 def fail(message):
@@ -137,6 +143,16 @@ class X11:
             fail(f"{title} should {'' if listed else 'not '}be on the taskbar: {state}")
         print(f"{title}: {state}")
 
+    def check_frames(self, app):
+        """What the window manager draws around the windows is checked where it is the
+        platform's own."""
+
+    def close_main_window(self):
+        """The close box, as the window manager's key for it."""
+        main = self.window(r"^Brelmoor v1\.0$")
+        subprocess.run(["xdotool", "windowactivate", "--sync", main, "key", "--clearmodifiers",
+                        "alt+F4"], check=True)
+
 
 class Wayland:
     APP_ID = "org.brelmoor.Brelmoor"
@@ -194,6 +210,13 @@ class Wayland:
     def check_taskbar(self, title, listed):
         """Wayland has no taskbar hint: a compositor lists what it chooses."""
 
+    def check_frames(self, app):
+        """sway draws no title bar of its own for a floating window's buttons."""
+
+    def close_main_window(self):
+        subprocess.run(["swaymsg", '[title="^Brelmoor v1\\.0$"] kill'], check=True,
+                       capture_output=True)
+
     def screenshot_scores(self):
         scores = self.window("Brelmoor High Score list.")
         r = scores["rect"]
@@ -201,6 +224,251 @@ class Wayland:
         subprocess.run(["grim", "-g", f"{r['x']},{r['y']} {r['width']}x{r['height']}", path],
                        check=True)
         print("screenshot:", path)
+
+
+class RemoteDesktop:
+    """Input and screenshots through mutter's own D-Bus interfaces: a remote-desktop session
+    bound to a screen cast of the whole monitor, whose PipeWire stream gives the pictures.
+    The session ends with the connection, so it lives as long as this process."""
+
+    KEYSYMS = {"F2": 0xffbf, "Left": 0xff51, "Up": 0xff52, "Right": 0xff53, "Down": 0xff54,
+               "space": 0x20, "Return": 0xff0d, "Tab": 0xff09, "Shift": 0xffe1,
+               "Super": 0xffeb}
+    BUTTON_LEFT = 0x110  # BTN_LEFT of Linux's input codes
+
+    def __init__(self):
+        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        desktop = "org.gnome.Mutter.RemoteDesktop"
+        cast = "org.gnome.Mutter.ScreenCast"
+        self.session = self.call(desktop, "/org/gnome/Mutter/RemoteDesktop", desktop,
+                                 "CreateSession", None, "(o)")[0]
+        session_id = self.call(desktop, self.session, "org.freedesktop.DBus.Properties", "Get",
+                               GLib.Variant("(ss)", (desktop + ".Session", "SessionId")),
+                               "(v)")[0]
+        cast_session = self.call(cast, "/org/gnome/Mutter/ScreenCast", cast, "CreateSession",
+                                 GLib.Variant("(a{sv})", ({"remote-desktop-session-id":
+                                                           GLib.Variant("s", session_id)},)),
+                                 "(o)")[0]
+        # The primary monitor, without the pointer drawn into the pictures.
+        self.stream = self.call(cast, cast_session, cast + ".Session", "RecordMonitor",
+                                GLib.Variant("(sa{sv})", ("", {"cursor-mode":
+                                                               GLib.Variant("u", 0)})),
+                                "(o)")[0]
+        self.node = None
+
+        def added(_bus, _sender, _path, _interface, _signal, parameters):
+            self.node = parameters.unpack()[0]
+        self.bus.signal_subscribe(None, cast + ".Stream", "PipeWireStreamAdded", self.stream,
+                                  None, Gio.DBusSignalFlags.NONE, added)
+        self.input("Start", None)
+        context = GLib.MainContext.default()
+        end = time.monotonic() + 10
+        while self.node is None and time.monotonic() < end:
+            context.iteration(False)
+            time.sleep(0.01)
+        if self.node is None:
+            fail("mutter's screen cast gave no PipeWire stream")
+        # The first event of a new session can be lost: a harmless one goes first.
+        self.key("Shift")
+        self.move(1023, 767)
+
+    def call(self, name, path, interface, method, parameters, reply):
+        answer = self.bus.call_sync(name, path, interface, method, parameters,
+                                    GLib.VariantType(reply) if reply else None,
+                                    Gio.DBusCallFlags.NONE, -1, None)
+        return answer.unpack() if answer is not None else None
+
+    def input(self, method, parameters):
+        self.call("org.gnome.Mutter.RemoteDesktop", self.session,
+                  "org.gnome.Mutter.RemoteDesktop.Session", method, parameters, None)
+
+    def keysym(self, keysym, pressed):
+        self.input("NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, pressed)))
+
+    def key(self, name, delay=0.06):
+        keysym = self.KEYSYMS.get(name, ord(name[0]) if len(name) == 1 else None)
+        self.keysym(keysym, True)
+        self.keysym(keysym, False)
+        time.sleep(delay)
+
+    def move(self, x, y):
+        self.input("NotifyPointerMotionAbsolute", GLib.Variant("(sdd)", (self.stream, x, y)))
+
+    def click(self, x, y, times=1):
+        self.move(x, y)
+        time.sleep(0.15)
+        for _ in range(times):
+            self.input("NotifyPointerButton", GLib.Variant("(ib)", (self.BUTTON_LEFT, True)))
+            time.sleep(0.05)
+            self.input("NotifyPointerButton", GLib.Variant("(ib)", (self.BUTTON_LEFT, False)))
+            time.sleep(0.05)
+        # Out of the way of the windows, so no hover look lingers in a screenshot.
+        self.move(1023, 767)
+        time.sleep(0.15)
+
+    def screenshot(self, path):
+        subprocess.run(["gst-launch-1.0", "-q", "pipewiresrc", f"path={self.node}",
+                        "num-buffers=1", "!", "videoconvert", "!", "pngenc", "!", "filesink",
+                        f"location={path}"], check=True, timeout=30)
+
+
+class Mutter(X11):
+    """GNOME's compositor, where the game runs through XWayland: the X server tells where
+    its windows are and which has the focus, mutter takes the input and gives the pictures.
+    mutter draws the title bars of X11 windows itself."""
+
+    def __init__(self, out):
+        super().__init__(out)
+        self.desktop = RemoteDesktop()
+
+    def keys(self, *names):
+        for name in names:
+            self.desktop.key(name)
+
+    def type(self, text):
+        for character in text:
+            self.desktop.key(character, 0.04)
+
+    def geometry(self, window):
+        """The client area's place and size on the screen, and the frame's top height."""
+        info = subprocess.run(["xwininfo", "-id", window], check=True, capture_output=True,
+                              text=True).stdout
+        value = {key: int(re.search(rf"{key}:\s+(-?\d+)", info).group(1))
+                 for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width",
+                             "Height")}
+        extents = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], check=True,
+                                 capture_output=True, text=True).stdout
+        top = int(extents.split("=")[1].split(",")[2])
+        return (value["Absolute upper-left X"], value["Absolute upper-left Y"], value["Width"],
+                value["Height"], top)
+
+    def focused(self, window):
+        active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True)
+        return active.returncode == 0 and int(active.stdout) == int(window)
+
+    def show_main_window(self):
+        main = wait_for("main window on XWayland", lambda: self.find(r"^Brelmoor v1\.0$"), 20)
+        x, y, width, height, _ = self.geometry(main)
+        wm_class = subprocess.run(["xprop", "-id", main, "WM_CLASS"], check=True,
+                                  capture_output=True, text=True).stdout.split("=")[1].strip()
+        print(f"main window: WM_CLASS {wm_class}, client area {width} x {height} at {x}, {y}, "
+              f"focused {self.focused(main)}")
+        # The desktop entry's StartupWMClass names the first of the two.
+        if wm_class != '"brelmoor", "Brelmoor"':
+            fail(f"the window's WM_CLASS is {wm_class}, not \"brelmoor\", \"Brelmoor\"")
+        if (width, height) != (273, 243):
+            fail(f"the client area is {width} x {height}, not 273 x 243")
+        wait_for("the main window with the focus", lambda: True if self.focused(main) else None, 5)
+
+    def find(self, title):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                               capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+
+    def take_prompt(self, seconds):
+        prompt = wait_for("name prompt", lambda: self.find("^Enter your Name$"), seconds)
+        wait_for("name prompt with the focus",
+                 lambda: True if self.focused(prompt) else None, 5)
+        print("the prompt has the keyboard focus")
+
+    def shot_of(self, window, name):
+        """A screenshot of the window with its frame, and the frame's measures."""
+        x, y, width, height, top = self.geometry(window)
+        whole = tempfile.mktemp(suffix=".png", dir=self.out)
+        self.desktop.screenshot(whole)
+        path = f"{self.out}/{name}.png"
+        subprocess.run(["convert", whole, "-crop", f"{width}x{height + top}+{x}+{y - top}",
+                        "+repage", path], check=True)
+        subprocess.run(["rm", whole], check=True)
+        print("screenshot:", path)
+        return path, width, top
+
+    def caption(self, window, name):
+        """The caption as the title bar shows it, read from its pixels."""
+        path, width, top = self.shot_of(window, name)
+        bar = f"{self.out}/{name}-title.png"
+        subprocess.run(["convert", path, "-crop", f"{width}x{top}+0+0", "+repage", "-colorspace",
+                        "gray", "-resize", "400%", bar], check=True)
+        read = subprocess.run(["tesseract", bar, "-", "--psm", "7"], check=True,
+                              capture_output=True, text=True).stdout.strip()
+        print(f"{name}'s title bar reads {read!r}")
+        return read
+
+    def check_first_word(self, window, name, word):
+        read = self.caption(window, name)
+        first = re.search(r"[A-Za-z]+", read)
+        if not first or first.group(0) != word:
+            fail(f"{name}'s caption starts {read!r}, not with {word!r}")
+
+    def screenshot_scores(self):
+        scores = self.window(r"^Brelmoor High Score list\.$")
+        self.check_first_word(scores, "high-scores", "Brelmoor")
+
+    @staticmethod
+    def ink(path, box):
+        """How far the darkest and lightest pixels of a box lie apart, 0 to 1."""
+        return float(subprocess.run(["convert", path, "-crop", box, "+repage", "-colorspace",
+                                     "gray", "-format", "%[fx:maxima-minima]", "info:"],
+                                    check=True, capture_output=True, text=True).stdout)
+
+    def check_frames(self, app):
+        main = self.window(r"^Brelmoor v1\.0$")
+        x, y, width, height, top = self.geometry(main)
+        # Qt's own title bar puts its maximize button 31 to 42 pixels from the window's right
+        # edge, left of the close button.
+        maximize = (x + width - 36, y - top // 2)
+        path, _, _ = self.shot_of(main, "main-window")
+        bar_y = top // 2 - 11
+        close_ink = self.ink(path, f"20x22+{width - 26}+{bar_y}")
+        maximize_ink = self.ink(path, f"20x22+{width - 48}+{bar_y}")
+        print(f"title bar: ink {close_ink:.2f} at the close box, {maximize_ink:.2f} where a "
+              "maximize button would be")
+        if close_ink < 0.3:
+            fail("the main window's title bar shows no close box")
+        if maximize_ink > 0.15:
+            fail(f"the main window's title bar shows something at the maximize button's place")
+        allowed = subprocess.run(["xprop", "-id", main, "_NET_WM_ALLOWED_ACTIONS"], check=True,
+                                 capture_output=True, text=True).stdout
+        if "MAXIMIZE" in allowed:
+            fail(f"mutter offers to maximize the main window: {allowed.strip()}")
+
+        # Every size the window is given while it is asked to grow, as the X server tells it.
+        with subprocess.Popen(["xev", "-id", main, "-event", "structure"],
+                              stdout=subprocess.PIPE, text=True) as xev:
+            time.sleep(0.5)
+            self.desktop.click(*maximize)
+            # A double click on the title bar maximizes on GNOME, and so does Super+Up.
+            self.desktop.click(x + width // 2, y - top // 2, times=2)
+            self.desktop.keysym(RemoteDesktop.KEYSYMS["Super"], True)
+            self.desktop.key("Up")
+            self.desktop.keysym(RemoteDesktop.KEYSYMS["Super"], False)
+            time.sleep(1.5)
+            xev.terminate()
+            events = xev.stdout.read()
+        sizes = set(re.findall(r"ConfigureNotify.*?width (\d+), height (\d+)", events, re.S))
+        state = subprocess.run(["xprop", "-id", main, "_NET_WM_STATE"], check=True,
+                               capture_output=True, text=True).stdout.strip()
+        print(f"sizes given while asked to maximize: {sorted(sizes) or 'none'}; {state}")
+        if sizes - {("273", "243")} or "MAXIMIZED" in state:
+            fail(f"the main window grew: {sorted(sizes)}, {state}")
+        if self.geometry(main)[2:4] != (273, 243):
+            fail(f"the main window is {self.geometry(main)[2:4]} after the maximize requests")
+        self.shot_of(main, "main-window-after-maximize")
+
+        about_button = named(app, Atspi.Role.PUSH_BUTTON, lambda n: n == "About")
+        box = about_button.get_extents(Atspi.CoordType.SCREEN)
+        self.desktop.click(box.x + box.width // 2, box.y + box.height // 2)
+        about = wait_for("About", lambda: self.find("^About "), 10)
+        wait_for("About with the focus", lambda: True if self.focused(about) else None, 5)
+        self.check_first_word(about, "about", "About")
+        self.check_taskbar("^About ", listed=False)
+        self.keys("Return")
+        wait_for("About hidden", lambda: None if self.find("^About ") else True, 5)
+
+    def close_main_window(self):
+        main = self.window(r"^Brelmoor v1\.0$")
+        x, y, width, height, top = self.geometry(main)
+        self.desktop.click(x + width - 18, y - top // 2)
 
 
 def leg(display, app, arrow):
@@ -232,9 +500,10 @@ def leg(display, app, arrow):
 
 def main():
     args = sys.argv[1:]
-    wayland = args[0] == "--wayland"
-    out, name, expected = args[1:] if wayland else args
-    display = Wayland(out) if wayland else X11(out)
+    platforms = {"--wayland": Wayland, "--mutter": Mutter}
+    platform = platforms.get(args[0], X11)
+    out, name, expected = args[1:] if args[0] in platforms else args
+    display = platform(out)
     app = wait_for("game on the accessibility bus", game, 20)
     wait_for_label(app, "Time: 600")
     display.show_main_window()
@@ -300,6 +569,8 @@ def main():
     display.keys("F2")
     wait_for_clock(app)
     print("after both OKs, F2 started the next game")
+    display.check_frames(app)
+    display.close_main_window()
 
 
 def showing(node):
