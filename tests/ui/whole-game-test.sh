@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # One whole real-time game of the real program in a real X window (Xvfb with openbox):
-# whole_game.py plays it with real key events and reads the high-score list through the
-# accessibility bus, and takes a screenshot of the list. Then the main window's close box
-# (Alt+F4 to openbox), after which the program must end by itself with status 0 and nothing from a
-# sanitizer in its log.
+# whole_game.py plays it with real key events, reads the high-score list through the
+# accessibility bus, takes a screenshot of the list, and ends with the main window's close box
+# (Alt+F4 to openbox), after which the program must end by itself with status 0 and nothing
+# from a sanitizer in its log.
 # Runs inside its own D-Bus session: dbus-run-session -- whole-game-test.sh GAME OUTPUT_DIR
 set -euo pipefail
 game=$1 out=$2
