@@ -306,6 +306,19 @@ class RemoteDesktop:
         self.move(1023, 767)
         time.sleep(0.15)
 
+    def drag(self, start, end, steps=10):
+        self.move(*start)
+        time.sleep(0.15)
+        self.input("NotifyPointerButton", GLib.Variant("(ib)", (self.BUTTON_LEFT, True)))
+        for step in range(1, steps + 1):
+            time.sleep(0.03)
+            self.move(start[0] + (end[0] - start[0]) * step / steps,
+                      start[1] + (end[1] - start[1]) * step / steps)
+        time.sleep(0.1)
+        self.input("NotifyPointerButton", GLib.Variant("(ib)", (self.BUTTON_LEFT, False)))
+        self.move(1023, 767)
+        time.sleep(0.15)
+
     def screenshot(self, path):
         subprocess.run(["gst-launch-1.0", "-q", "pipewiresrc", f"path={self.node}",
                         "num-buffers=1", "!", "videoconvert", "!", "pngenc", "!", "filesink",
@@ -442,14 +455,20 @@ class Mutter(X11):
             self.desktop.keysym(RemoteDesktop.KEYSYMS["Super"], True)
             self.desktop.key("Up")
             self.desktop.keysym(RemoteDesktop.KEYSYMS["Super"], False)
-            time.sleep(1.5)
+            time.sleep(1)
+            # A move by the title bar: the X server tells of it too, so the listening is
+            # shown to work.
+            self.desktop.drag((x + width // 3, y - top // 2), (x + width // 3 + 40, y - top // 2))
+            time.sleep(1)
             xev.terminate()
             events = xev.stdout.read()
         sizes = set(re.findall(r"ConfigureNotify.*?width (\d+), height (\d+)", events, re.S))
         state = subprocess.run(["xprop", "-id", main, "_NET_WM_STATE"], check=True,
                                capture_output=True, text=True).stdout.strip()
-        print(f"sizes given while asked to maximize: {sorted(sizes) or 'none'}; {state}")
-        if sizes - {("273", "243")} or "MAXIMIZED" in state:
+        print(f"sizes given while asked to maximize and moved: {sorted(sizes) or 'none'}; {state}")
+        if not sizes:
+            fail("the X server told of no move of the main window")
+        if sizes != {("273", "243")} or "MAXIMIZED" in state:
             fail(f"the main window grew: {sorted(sizes)}, {state}")
         if self.geometry(main)[2:4] != (273, 243):
             fail(f"the main window is {self.geometry(main)[2:4]} after the maximize requests")
