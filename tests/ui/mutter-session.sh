@@ -16,10 +16,11 @@ pids+=($!)
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.1; done
 wireplumber >"$work/wireplumber.log" 2>&1 &
 pids+=($!)
-# mutter gives the displays it made to the program it starts, which passes them on.
+# mutter gives the displays it made to the program it starts, which passes them on. mutter
+# ends when that program ends, and the program waits for mutter, so neither outlives the other.
 mutter --headless --wayland --virtual-monitor 1024x768 -- \
     sh -c 'env | grep -E "^(DISPLAY|XAUTHORITY|WAYLAND_DISPLAY)=" >"$0.new" && mv "$0.new" "$0"
-           exec sleep infinity' "$work/displays" >"$work/mutter.log" 2>&1 &
+           exec tail --pid="$PPID" -f /dev/null' "$work/displays" >"$work/mutter.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 150); do [ -s "$work/displays" ] && break; sleep 0.1; done
 if [ ! -s "$work/displays" ]; then
