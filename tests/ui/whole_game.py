@@ -18,7 +18,6 @@ import json
 import re
 import subprocess
 import sys
-import tempfile
 import time
 
 import gi
@@ -144,8 +143,7 @@ class X11:
         print(f"{title}: {state}")
 
     def check_frames(self, app):
-        """What the window manager draws around the windows is checked where it is the
-        platform's own."""
+        """openbox's title bars are not the game's to check; GNOME's are, on mutter."""
 
     def close_main_window(self):
         """The close box, as the window manager's key for it."""
@@ -211,7 +209,7 @@ class Wayland:
         """Wayland has no taskbar hint: a compositor lists what it chooses."""
 
     def check_frames(self, app):
-        """sway draws no title bar of its own for a floating window's buttons."""
+        """sway's title bars have no buttons to check."""
 
     def close_main_window(self):
         subprocess.run(["swaymsg", '[title="^Brelmoor v1\\.0$"] kill'], check=True,
@@ -286,7 +284,8 @@ class RemoteDesktop:
         self.input("NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, pressed)))
 
     def key(self, name, delay=0.06):
-        keysym = self.KEYSYMS.get(name, ord(name[0]) if len(name) == 1 else None)
+        # A character's keysym is its code point, in Latin-1.
+        keysym = self.KEYSYMS[name] if len(name) > 1 else ord(name)
         self.keysym(keysym, True)
         self.keysym(keysym, False)
         time.sleep(delay)
@@ -294,13 +293,16 @@ class RemoteDesktop:
     def move(self, x, y):
         self.input("NotifyPointerMotionAbsolute", GLib.Variant("(sdd)", (self.stream, x, y)))
 
+    def button(self, pressed):
+        self.input("NotifyPointerButton", GLib.Variant("(ib)", (self.BUTTON_LEFT, pressed)))
+
     def click(self, x, y, times=1):
         self.move(x, y)
         time.sleep(0.15)
         for _ in range(times):
-            self.input("NotifyPointerButton", GLib.Variant("(ib)", (self.BUTTON_LEFT, True)))
+            self.button(True)
             time.sleep(0.05)
-            self.input("NotifyPointerButton", GLib.Variant("(ib)", (self.BUTTON_LEFT, False)))
+            self.button(False)
             time.sleep(0.05)
         # Out of the way of the windows, so no hover look lingers in a screenshot.
         self.move(1023, 767)
@@ -309,13 +311,13 @@ class RemoteDesktop:
     def drag(self, start, end, steps=10):
         self.move(*start)
         time.sleep(0.15)
-        self.input("NotifyPointerButton", GLib.Variant("(ib)", (self.BUTTON_LEFT, True)))
+        self.button(True)
         for step in range(1, steps + 1):
             time.sleep(0.03)
             self.move(start[0] + (end[0] - start[0]) * step / steps,
                       start[1] + (end[1] - start[1]) * step / steps)
         time.sleep(0.1)
-        self.input("NotifyPointerButton", GLib.Variant("(ib)", (self.BUTTON_LEFT, False)))
+        self.button(False)
         self.move(1023, 767)
         time.sleep(0.15)
 
@@ -387,12 +389,11 @@ class Mutter(X11):
     def shot_of(self, window, name):
         """A screenshot of the window with its frame, and the frame's measures."""
         x, y, width, height, top = self.geometry(window)
-        whole = tempfile.mktemp(suffix=".png", dir=self.out)
-        self.desktop.screenshot(whole)
+        screen = f"{self.out}/screen.png"
+        self.desktop.screenshot(screen)
         path = f"{self.out}/{name}.png"
-        subprocess.run(["convert", whole, "-crop", f"{width}x{height + top}+{x}+{y - top}",
+        subprocess.run(["convert", screen, "-crop", f"{width}x{height + top}+{x}+{y - top}",
                         "+repage", path], check=True)
-        subprocess.run(["rm", whole], check=True)
         print("screenshot:", path)
         return path, width, top
 
@@ -426,10 +427,14 @@ class Mutter(X11):
 
     def check_frames(self, app):
         main = self.window(r"^Brelmoor v1\.0$")
-        x, y, width, height, top = self.geometry(main)
-        # Qt's own title bar puts its maximize button 31 to 42 pixels from the window's right
-        # edge, left of the close button.
-        maximize = (x + width - 36, y - top // 2)
+        self.check_title_bar(main)
+        self.check_maximize_requests(main)
+        self.check_about(app)
+
+    def check_title_bar(self, main):
+        """A close box, and nothing where Qt's own title bar has its maximize button: 31 to
+        42 pixels left of the client area's right edge."""
+        _, _, width, _, top = self.geometry(main)
         path, _, _ = self.shot_of(main, "main-window")
         bar_y = top // 2 - 11
         close_ink = self.ink(path, f"20x22+{width - 26}+{bar_y}")
@@ -439,17 +444,19 @@ class Mutter(X11):
         if close_ink < 0.3:
             fail("the main window's title bar shows no close box")
         if maximize_ink > 0.15:
-            fail(f"the main window's title bar shows something at the maximize button's place")
+            fail("the main window's title bar shows something at the maximize button's place")
         allowed = subprocess.run(["xprop", "-id", main, "_NET_WM_ALLOWED_ACTIONS"], check=True,
                                  capture_output=True, text=True).stdout
         if "MAXIMIZE" in allowed:
             fail(f"mutter offers to maximize the main window: {allowed.strip()}")
 
-        # Every size the window is given while it is asked to grow, as the X server tells it.
+    def check_maximize_requests(self, main):
+        """Every size the window is given while it is asked to grow, as the X server tells it."""
+        x, y, width, _, top = self.geometry(main)
         with subprocess.Popen(["xev", "-id", main, "-event", "structure"],
                               stdout=subprocess.PIPE, text=True) as xev:
             time.sleep(0.5)
-            self.desktop.click(*maximize)
+            self.desktop.click(x + width - 36, y - top // 2)
             # A double click on the title bar maximizes on GNOME, and so does Super+Up.
             self.desktop.click(x + width // 2, y - top // 2, times=2)
             self.desktop.keysym(RemoteDesktop.KEYSYMS["Super"], True)
@@ -474,6 +481,7 @@ class Mutter(X11):
             fail(f"the main window is {self.geometry(main)[2:4]} after the maximize requests")
         self.shot_of(main, "main-window-after-maximize")
 
+    def check_about(self, app):
         about_button = named(app, Atspi.Role.PUSH_BUTTON, lambda n: n == "About")
         box = about_button.get_extents(Atspi.CoordType.SCREEN)
         self.desktop.click(box.x + box.width // 2, box.y + box.height // 2)
