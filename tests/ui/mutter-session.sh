@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The part of wayland-game-test.sh that runs on GNOME's compositor as the test's user, inside
 # its D-Bus session: PipeWire, which mutter's screen cast needs, mutter on its headless
-# backend with XWayland, then the game twice. Asked for Wayland, it must run natively; left to
-# choose, as on a GNOME desktop, it runs through XWayland, and whole_game.py plays it.
+# backend with XWayland, then the game. Asked for Wayland, or with no X server to reach, it
+# must open natively on Wayland; left to choose, as on a GNOME desktop, it runs through
+# XWayland, and whole_game.py plays it.
 # usage: mutter-session.sh WORK_DIR
 set -euo pipefail
 work=$1
@@ -46,25 +47,36 @@ ended() {
     fi
 }
 
-# Asked for Wayland, the game opens its window through xdg-shell.
-QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client SDL_AUDIODRIVER=dummy \
-    "$work/game/bin/brelmoor" >"$work/game-wayland.log" 2>&1 &
-game_pid=$!
-pids+=($game_pid)
-for _ in $(seq 200); do
-    grep -q 'xdg_toplevel@[0-9]*\.set_app_id("org\.brelmoor\.Brelmoor")' "$work/game-wayland.log" &&
-        grep -q 'xdg_surface@[0-9]*\.ack_configure' "$work/game-wayland.log" && break
-    sleep 0.1
-done
-if ! grep -q 'xdg_surface@[0-9]*\.ack_configure' "$work/game-wayland.log"; then
-    echo "FAIL: with QT_QPA_PLATFORM=wayland, no Wayland window; the game said:" >&2
-    cat "$work/game-wayland.log" >&2
-    exit 1
-fi
-echo "QT_QPA_PLATFORM=wayland: a native Wayland window, app id org.brelmoor.Brelmoor"
-kill -TERM "$game_pid"
-timeout 30 tail --pid="$game_pid" -f /dev/null || { echo "FAIL: the game did not end" >&2; exit 1; }
-wait "$game_pid" 2>/dev/null || true
+# With the settings and the game's arguments given, the game opens its window through
+# xdg-shell; then it is ended.
+# usage: opensOnWayland WHAT [SETTING...] [-- ARGUMENT...]
+opensOnWayland() {
+    local what=$1 log="$work/game-wayland.log" settings=()
+    shift
+    while (($#)) && [ "$1" != -- ]; do settings+=("$1"); shift; done
+    (($#)) && shift
+    env "${settings[@]}" WAYLAND_DEBUG=client SDL_AUDIODRIVER=dummy \
+        "$work/game/bin/brelmoor" "$@" >"$log" 2>&1 &
+    local pid=$!
+    pids+=($pid)
+    for _ in $(seq 200); do
+        grep -q 'xdg_toplevel@[0-9]*\.set_app_id("org\.brelmoor\.Brelmoor")' "$log" &&
+            grep -q 'xdg_surface@[0-9]*\.ack_configure' "$log" && break
+        sleep 0.1
+    done
+    if ! grep -q 'xdg_surface@[0-9]*\.ack_configure' "$log"; then
+        echo "FAIL: $what, no Wayland window; the game said:" >&2
+        cat "$log" >&2
+        exit 1
+    fi
+    echo "$what: a native Wayland window, app id org.brelmoor.Brelmoor"
+    kill -TERM "$pid"
+    timeout 30 tail --pid="$pid" -f /dev/null || { echo "FAIL: the game did not end" >&2; exit 1; }
+    wait "$pid" 2>/dev/null || true
+}
+opensOnWayland "asked for with QT_QPA_PLATFORM=wayland" QT_QPA_PLATFORM=wayland
+opensOnWayland "asked for with -platform wayland" -- -platform wayland
+opensOnWayland "with no X server behind DISPLAY" DISPLAY=:58123
 
 # Left to choose, as every GNOME desktop starts it. The protocol log must stay empty.
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WAYLAND_DEBUG=client SDL_AUDIODRIVER=dummy \
