@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 # tree and the test's scripts are copied to a folder of the test's own.
 mkdir -p "$work/game"
 cp -r "$build/bin" "$build/lib" "$build/share" "$work/game/"
-cp "$here/whole_game.py" "$here/$session" "$suppressions" "$work/"
+cp "$here/whole_game.py" "$here/remote_desktop.py" "$here/$session" "$suppressions" "$work/"
 mkdir -m 700 "$work/runtime" "$work/home"
 
 if [ "$(id -u)" -eq 0 ]; then
