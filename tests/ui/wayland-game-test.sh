@@ -24,6 +24,9 @@ mkdir -m 700 "$work/runtime" "$work/home"
 
 if [ "$(id -u)" -eq 0 ]; then
     id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+    # XWayland's sockets go in here, which only root can make as X servers need it; mutter,
+    # finding none, makes one that XWayland cannot use and stops.
+    [ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
     chown -R "$user:" "$work"
     chmod 755 "$work"
     as() { runuser -u "$user" -- "$@"; }
