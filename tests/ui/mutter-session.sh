@@ -35,7 +35,8 @@ set +a
 export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome XDG_SESSION_TYPE=wayland
 echo "mutter's displays: $(tr '\n' ' ' <"$work/displays")"
 
-# Ends the game by its pid; it must end within 30 s with status 0, its sanitizers quiet.
+# The game, closed by whole_game.py, must end by itself within 30 s, with status 0 and its
+# sanitizers quiet.
 ended() {
     local pid=$1 log=$2 status=0
     timeout 30 tail --pid="$pid" -f /dev/null || { echo "FAIL: the game did not end" >&2; exit 1; }
