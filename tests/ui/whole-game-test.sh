@@ -26,7 +26,7 @@ QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 SDL_AUDIODRIVER=dummy "$game" >"$out/game.log
 game_pid=$!
 pids+=($game_pid)
 
-/usr/bin/python3 "$here/whole_game.py" "$out" "$name" "1 0/4 and 4 out of 4 -- $name"
+/usr/bin/python3 -B "$here/whole_game.py" "$out" "$name" "1 0/4 and 4 out of 4 -- $name"
 
 status=0
 timeout 30 tail --pid="$game_pid" -f /dev/null || { echo "FAIL: the game did not end" >&2; exit 1; }
