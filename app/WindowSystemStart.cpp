@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/WindowSystemStart.h"
 
+#include "app/PlatformChoice.h"
 #include "text/Quoted.h"
 
 #include <QByteArray>
@@ -139,6 +140,8 @@ void raiseFileLimit() {
 std::unique_ptr<QApplication> startWindowSystem(int& argc, char* argv[]) {
     std::string asked = displayAsked(argc, argv);
     if (!displayNamed(argc, argv)) noDisplay(asked);
+    // After the line is worded, so that it names what the player asked for, not our choice.
+    choosePlatform(argc, argv);
     HeldStartupOutput held(std::move(asked));
     return std::make_unique<QApplication>(argc, argv);
 }

@@ -37,6 +37,11 @@ private slots:
             << QStringList{"WAYLAND_DISPLAY=wayland-58123", "DISPLAY=:58123",
                            "XDG_RUNTIME_DIR=runtime"}
             << QStringList{} << "";
+        // There the game asks Qt for XWayland first, then Wayland.
+        QTest::newRow("GNOME, neither display leads anywhere")
+            << QStringList{"XDG_CURRENT_DESKTOP=GNOME", "WAYLAND_DISPLAY=wayland-58123",
+                           "DISPLAY=:58123", "XDG_RUNTIME_DIR=runtime"}
+            << QStringList{} << "";
         QTest::newRow("Wayland asked for, no compositor")
             << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=runtime"} << QStringList{}
             << "";
@@ -63,7 +68,8 @@ private slots:
                                                           QFileDevice::ExeOwner));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name :
-             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR",
+              "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP"})
             env.remove(name);
         for (const QString& setting : settings) {
             const QString name = setting.section('=', 0, 0), value = setting.section('=', 1);
@@ -83,7 +89,7 @@ private slots:
         QVERIFY2(err.count('\n') == 1 && err.endsWith('\n'), qPrintable(err));
         QVERIFY2(err.startsWith("brelmoor: no display to open a window on ("), qPrintable(err));
         for (const QString& setting : settings) {
-            if (setting.startsWith("XDG_RUNTIME_DIR")) continue;
+            if (setting.startsWith("XDG_")) continue;
             const QString shown =
                 setting.section('=', 0, 0) + "=\"" + escaped(setting.section('=', 1)) + "\"";
             QVERIFY2(err.contains(shown), qPrintable(err));

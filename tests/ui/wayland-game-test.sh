@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# One whole real-time game of the real program on a real Wayland compositor: sway on its
-# headless backend, with keys through the virtual-keyboard protocol (wtype), screenshots from
-# grim, window geometry and focus from swaymsg, and texts over the accessibility bus
-# (whole_game.py). sway refuses to run as root, so as root this runs everything as an
-# unprivileged user of its own, made if missing; as anyone else, as that user.
-# usage: wayland-game-test.sh BUILD_DIR OUTPUT_DIR SUPPRESSIONS
+# One whole real-time game of the real program on a real Wayland compositor, headless, its
+# texts read over the accessibility bus (whole_game.py): sway by default (wayland-session.sh),
+# or GNOME's mutter (mutter-session.sh). Compositors refuse to run as root, so as root this
+# runs everything as an unprivileged user of its own, made if missing; as anyone else, as that
+# user, in a D-Bus session of its own.
+# usage: wayland-game-test.sh BUILD_DIR OUTPUT_DIR SUPPRESSIONS [SESSION_SCRIPT]
 set -euo pipefail
 . "$(dirname "$0")/../support/need-tool.sh"
-needTool sway sway
-needTool swaymsg sway
-needTool wtype wtype
-needTool grim grim
+build=$1 out=$2 suppressions=$3 session=${4:-wayland-session.sh}
+if [ "$session" = mutter-session.sh ]; then
+    needTool mutter mutter
+    needTool Xwayland xwayland
+    needTool pipewire pipewire
+    needTool wireplumber wireplumber
+    needTool gst-launch-1.0 gstreamer1.0-tools
+    needTool tesseract tesseract-ocr
+    needTool xdotool xdotool
+    needTool xev x11-utils
+    needTool convert imagemagick
+else
+    needTool sway sway
+    needTool swaymsg sway
+    needTool wtype wtype
+    needTool grim grim
+fi
 needTool dbus-run-session dbus
 needTool runuser util-linux
 needTool useradd passwd
 needTool python3 python3-gi
-build=$1 out=$2 suppressions=$3
 here=$(cd "$(dirname "$0")" && pwd)
 user=brelmoor-test
 mkdir -p "$out"
@@ -28,11 +40,14 @@ trap 'rm -rf "$work"' EXIT
 # tree and the test's scripts are copied to a folder of the test's own.
 mkdir -p "$work/game"
 cp -r "$build/bin" "$build/lib" "$build/share" "$work/game/"
-cp "$here/whole_game.py" "$here/wayland-session.sh" "$suppressions" "$work/"
+cp "$here/whole_game.py" "$here/remote_desktop.py" "$here/$session" "$suppressions" "$work/"
 mkdir -m 700 "$work/runtime" "$work/home"
 
 if [ "$(id -u)" -eq 0 ]; then
     id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+    # XWayland's sockets go in here, which only root can make as X servers need it; mutter,
+    # finding none, makes one that XWayland cannot use and stops.
+    [ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
     chown -R "$user:" "$work"
     chmod 755 "$work"
     as() { runuser -u "$user" -- "$@"; }
@@ -47,6 +62,6 @@ as env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:fast_unwind_on_malloc=0}" \
     UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" BRELMOOR_SANITIZED="${BRELMOOR_SANITIZED:-}" \
     LSAN_OPTIONS="${LSAN_OPTIONS:+suppressions=$work/$(basename "$suppressions"):print_suppressions=0}" \
-    dbus-run-session -- bash "$work/wayland-session.sh" "$work" || status=$?
+    dbus-run-session -- bash "$work/$session" "$work" || status=$?
 cp "$work"/*.png "$work"/*.log "$out/" 2>/dev/null || true
 exit "$status"

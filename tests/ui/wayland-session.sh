@@ -38,7 +38,6 @@ pids+=($game_pid)
 
 /usr/bin/python3 "$work/whole_game.py" --wayland "$work" "$name" "1 0/4 and 4 out of 4 -- $name"
 
-swaymsg '[title="^Brelmoor v1\.0$"] kill' >/dev/null
 timeout 30 tail --pid="$game_pid" -f /dev/null || { echo "FAIL: the game did not end" >&2; exit 1; }
 status=0
 wait "$game_pid" || status=$?

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # One whole real-time game of the real program in a real X window (Xvfb with openbox):
-# whole_game.py plays it with real key events and reads the high-score list through the
-# accessibility bus, and takes a screenshot of the list. Then the main window's close box
-# (Alt+F4 to openbox), after which the program must end by itself with status 0 and nothing from a
-# sanitizer in its log.
+# whole_game.py plays it with real key events, reads the high-score list through the
+# accessibility bus, takes a screenshot of the list, and ends with the main window's close box
+# (Alt+F4 to openbox), after which the program must end by itself with status 0 and nothing
+# from a sanitizer in its log.
 # Runs inside its own D-Bus session: dbus-run-session -- whole-game-test.sh GAME OUTPUT_DIR
 set -euo pipefail
 . "$(dirname "$0")/../support/need-tool.sh"
@@ -36,10 +36,8 @@ QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 SDL_AUDIODRIVER=dummy "$game" >"$out/game.log
 game_pid=$!
 pids+=($game_pid)
 
-/usr/bin/python3 "$here/whole_game.py" "$out" "$name" "1 0/4 and 4 out of 4 -- $name"
+/usr/bin/python3 -B "$here/whole_game.py" "$out" "$name" "1 0/4 and 4 out of 4 -- $name"
 
-main=$(xdotool search --onlyvisible --name '^Brelmoor v1\.0$' | head -n1)
-xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
 status=0
 timeout 30 tail --pid="$game_pid" -f /dev/null || { echo "FAIL: the game did not end" >&2; exit 1; }
 wait "$game_pid" || status=$?

@@ -7,12 +7,16 @@ and of How to Play must each give the keyboard back to the game, so F2 starts it
 
 On X11 the keys and the screenshot of the list come from xdotool and ImageMagick. With
 --wayland, on sway: keys through the virtual-keyboard protocol (wtype), window geometry
-and focus from swaymsg, and the screenshot from grim.
+and focus from swaymsg, and the screenshot from grim. With --mutter, on GNOME's compositor,
+where the game runs through XWayland: keys and clicks through mutter's remote-desktop
+interface, screenshots from its screen cast, window geometry and focus from the X server,
+and the title bars mutter draws read from their pixels.
 
-usage: whole_game.py [--wayland] OUTPUT_DIR NAME EXPECTED_LINE
+usage: whole_game.py [--wayland | --mutter] OUTPUT_DIR NAME EXPECTED_LINE
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -21,6 +25,8 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
+
+from remote_desktop import RemoteDesktop  # noqa: E402
 
 
 def fail(message):
@@ -138,6 +144,15 @@ class X11:
             fail(f"{title} should {'' if listed else 'not '}be on the taskbar: {state}")
         print(f"{title}: {state}")
 
+    def check_frames(self, app):
+        """openbox's title bars are not the game's to check; GNOME's are, on mutter."""
+
+    def close_main_window(self):
+        """The close box, as the window manager's key for it."""
+        main = self.window(r"^Brelmoor v1\.0$")
+        subprocess.run(["xdotool", "windowactivate", "--sync", main, "key", "--clearmodifiers",
+                        "alt+F4"], check=True)
+
 
 class Wayland:
     APP_ID = "org.brelmoor.Brelmoor"
@@ -195,6 +210,13 @@ class Wayland:
     def check_taskbar(self, title, listed):
         """Wayland has no taskbar hint: a compositor lists what it chooses."""
 
+    def check_frames(self, app):
+        """sway's title bars have no buttons to check."""
+
+    def close_main_window(self):
+        subprocess.run(["swaymsg", '[title="^Brelmoor v1\\.0$"] kill'], check=True,
+                       capture_output=True)
+
     def screenshot_scores(self):
         scores = self.window("Brelmoor High Score list.")
         r = scores["rect"]
@@ -202,6 +224,177 @@ class Wayland:
         subprocess.run(["grim", "-g", f"{r['x']},{r['y']} {r['width']}x{r['height']}", path],
                        check=True)
         print("screenshot:", path)
+
+
+class Mutter(X11):
+    """GNOME's compositor, where the game runs through XWayland: the X server tells where
+    its windows are and which has the focus, mutter takes the input and gives the pictures.
+    mutter draws the title bars of X11 windows itself."""
+
+    def __init__(self, out):
+        super().__init__(out)
+        self.desktop = RemoteDesktop()
+
+    def keys(self, *names):
+        for name in names:
+            self.desktop.key(name)
+
+    def type(self, text):
+        for character in text:
+            self.desktop.key(character, 0.04)
+
+    def geometry(self, window):
+        """The client area's place and size on the screen, and the frame's top height."""
+        info = subprocess.run(["xwininfo", "-id", window], check=True, capture_output=True,
+                              text=True).stdout
+        value = {key: int(re.search(rf"{key}:\s+(-?\d+)", info).group(1))
+                 for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width",
+                             "Height")}
+        extents = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], check=True,
+                                 capture_output=True, text=True).stdout
+        top = int(extents.split("=")[1].split(",")[2])
+        return (value["Absolute upper-left X"], value["Absolute upper-left Y"], value["Width"],
+                value["Height"], top)
+
+    def focused(self, window):
+        active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True)
+        return active.returncode == 0 and int(active.stdout) == int(window)
+
+    def show_main_window(self):
+        main = wait_for("main window on XWayland", lambda: self.find(r"^Brelmoor v1\.0$"), 20)
+        x, y, width, height, _ = self.geometry(main)
+        wm_class = subprocess.run(["xprop", "-id", main, "WM_CLASS"], check=True,
+                                  capture_output=True, text=True).stdout.split("=")[1].strip()
+        print(f"main window: WM_CLASS {wm_class}, client area {width} x {height} at {x}, {y}, "
+              f"focused {self.focused(main)}")
+        # The desktop entry's StartupWMClass names the first of the two.
+        if wm_class != '"brelmoor", "Brelmoor"':
+            fail(f"the window's WM_CLASS is {wm_class}, not \"brelmoor\", \"Brelmoor\"")
+        if (width, height) != (273, 243):
+            fail(f"the client area is {width} x {height}, not 273 x 243")
+        wait_for("the main window with the focus", lambda: True if self.focused(main) else None, 5)
+
+    def find(self, title):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                               capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+
+    def take_prompt(self, seconds):
+        prompt = wait_for("name prompt", lambda: self.find("^Enter your Name$"), seconds)
+        wait_for("name prompt with the focus",
+                 lambda: True if self.focused(prompt) else None, 5)
+        print("the prompt has the keyboard focus")
+
+    def shot_of(self, window, name):
+        """A screenshot of the window with its frame, and the frame's measures."""
+        x, y, width, height, top = self.geometry(window)
+        screen = f"{self.out}/screen.png"
+        self.desktop.screenshot(screen)
+        path = f"{self.out}/{name}.png"
+        subprocess.run(["convert", screen, "-crop", f"{width}x{height + top}+{x}+{y - top}",
+                        "+repage", path], check=True)
+        print("screenshot:", path)
+        return path, width, top
+
+    def caption(self, window, name):
+        """The caption as the title bar shows it, read from its pixels."""
+        path, width, top = self.shot_of(window, name)
+        bar = f"{self.out}/{name}-title.png"
+        subprocess.run(["convert", path, "-crop", f"{width}x{top}+0+0", "+repage", "-colorspace",
+                        "gray", "-resize", "400%", bar], check=True)
+        read = subprocess.run(["tesseract", bar, "-", "--psm", "7"], check=True,
+                              capture_output=True, text=True).stdout.strip()
+        print(f"{name}'s title bar reads {read!r}")
+        return read
+
+    def check_first_word(self, window, name, word):
+        read = self.caption(window, name)
+        first = re.search(r"[A-Za-z]+", read)
+        if not first or first.group(0) != word:
+            fail(f"{name}'s caption starts {read!r}, not with {word!r}")
+
+    def screenshot_scores(self):
+        scores = self.window(r"^Brelmoor High Score list\.$")
+        self.check_first_word(scores, "high-scores", "Brelmoor")
+
+    @staticmethod
+    def ink(path, box):
+        """How far the darkest and lightest pixels of a box lie apart, 0 to 1."""
+        return float(subprocess.run(["convert", path, "-crop", box, "+repage", "-colorspace",
+                                     "gray", "-format", "%[fx:maxima-minima]", "info:"],
+                                    check=True, capture_output=True, text=True).stdout)
+
+    def check_frames(self, app):
+        main = self.window(r"^Brelmoor v1\.0$")
+        self.check_title_bar(main)
+        self.check_maximize_requests(main)
+        self.check_about(app)
+
+    def check_title_bar(self, main):
+        """A close box, and nothing where Qt's own title bar has its maximize button: 31 to
+        42 pixels left of the client area's right edge."""
+        _, _, width, _, top = self.geometry(main)
+        path, _, _ = self.shot_of(main, "main-window")
+        bar_y = top // 2 - 11
+        close_ink = self.ink(path, f"20x22+{width - 26}+{bar_y}")
+        maximize_ink = self.ink(path, f"20x22+{width - 48}+{bar_y}")
+        print(f"title bar: ink {close_ink:.2f} at the close box, {maximize_ink:.2f} where a "
+              "maximize button would be")
+        if close_ink < 0.3:
+            fail("the main window's title bar shows no close box")
+        if maximize_ink > 0.15:
+            fail("the main window's title bar shows something at the maximize button's place")
+        allowed = subprocess.run(["xprop", "-id", main, "_NET_WM_ALLOWED_ACTIONS"], check=True,
+                                 capture_output=True, text=True).stdout
+        if "MAXIMIZE" in allowed:
+            fail(f"mutter offers to maximize the main window: {allowed.strip()}")
+
+    def check_maximize_requests(self, main):
+        """Every size the window is given while it is asked to grow, as the X server tells it."""
+        x, y, width, _, top = self.geometry(main)
+        with subprocess.Popen(["xev", "-id", main, "-event", "structure"],
+                              stdout=subprocess.PIPE, text=True) as xev:
+            time.sleep(0.5)
+            self.desktop.click(x + width - 36, y - top // 2)
+            # A double click on the title bar maximizes on GNOME, and so does Super+Up.
+            self.desktop.click(x + width // 2, y - top // 2, times=2)
+            self.desktop.keysym(RemoteDesktop.KEYSYMS["Super"], True)
+            self.desktop.key("Up")
+            self.desktop.keysym(RemoteDesktop.KEYSYMS["Super"], False)
+            time.sleep(1)
+            # A move by the title bar: the X server tells of it too, so the listening is
+            # shown to work.
+            self.desktop.drag((x + width // 3, y - top // 2), (x + width // 3 + 40, y - top // 2))
+            time.sleep(1)
+            xev.terminate()
+            events = xev.stdout.read()
+        sizes = set(re.findall(r"ConfigureNotify.*?width (\d+), height (\d+)", events, re.S))
+        state = subprocess.run(["xprop", "-id", main, "_NET_WM_STATE"], check=True,
+                               capture_output=True, text=True).stdout.strip()
+        print(f"sizes given while asked to maximize and moved: {sorted(sizes) or 'none'}; {state}")
+        if not sizes:
+            fail("the X server told of no move of the main window")
+        if sizes != {("273", "243")} or "MAXIMIZED" in state:
+            fail(f"the main window grew: {sorted(sizes)}, {state}")
+        if self.geometry(main)[2:4] != (273, 243):
+            fail(f"the main window is {self.geometry(main)[2:4]} after the maximize requests")
+        self.shot_of(main, "main-window-after-maximize")
+
+    def check_about(self, app):
+        about_button = named(app, Atspi.Role.PUSH_BUTTON, lambda n: n == "About")
+        box = about_button.get_extents(Atspi.CoordType.SCREEN)
+        self.desktop.click(box.x + box.width // 2, box.y + box.height // 2)
+        about = wait_for("About", lambda: self.find("^About "), 10)
+        wait_for("About with the focus", lambda: True if self.focused(about) else None, 5)
+        self.check_first_word(about, "about", "About")
+        self.check_taskbar("^About ", listed=False)
+        self.keys("Return")
+        wait_for("About hidden", lambda: None if self.find("^About ") else True, 5)
+
+    def close_main_window(self):
+        main = self.window(r"^Brelmoor v1\.0$")
+        x, y, width, height, top = self.geometry(main)
+        self.desktop.click(x + width - 18, y - top // 2)
 
 
 def leg(display, app, arrow):
@@ -233,9 +426,10 @@ def leg(display, app, arrow):
 
 def main():
     args = sys.argv[1:]
-    wayland = args[0] == "--wayland"
-    out, name, expected = args[1:] if wayland else args
-    display = Wayland(out) if wayland else X11(out)
+    platforms = {"--wayland": Wayland, "--mutter": Mutter}
+    platform = platforms.get(args[0], X11)
+    out, name, expected = args[1:] if args[0] in platforms else args
+    display = platform(out)
     app = wait_for("game on the accessibility bus", game, 20)
     wait_for_label(app, "Time: 600")
     display.show_main_window()
@@ -304,6 +498,8 @@ def main():
     display.keys("F2")
     wait_for_clock(app)
     print("after both OKs, F2 started the next game")
+    display.check_frames(app)
+    display.close_main_window()
 
 
 def showing(node):
