@@ -11,7 +11,8 @@
 // game bench starts the game through it too, so it measures the same start.
 class Program {
 public:
-    // Settings the window system reads when the application object is made.
+    // Settings the window system reads when the application object is made, and the
+    // sound server when the sound opens.
     static void setUpWindowSystem();
 
     Program();

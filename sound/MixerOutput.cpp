@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -167,6 +168,13 @@ void MixerOutput::closeDevice() {
     open_ = false;
 }
 
+// SDL's PipeWire driver mixes when the server asks and tells of no loss: there a stream
+// that the server has stopped asking for is a lost one, and closing it waits for nothing.
+bool MixerOutput::pipeWireDriver() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return driver && std::string_view(driver) == "pipewire";
+}
+
 // A lost device still runs the mixer, on silence, but no longer counts as playing.
 bool MixerOutput::deviceLost() const {
     return device_ != 0 && SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING;
@@ -197,7 +205,7 @@ std::optional<std::chrono::milliseconds> MixerOutput::idle() {
     if (mixed != mixedSeen_) {
         mixedSeen_ = mixed;
         mixedSeenAt_ = now;
-    } else if (now - mixedSeenAt_ > stallAfter) {
+    } else if (now - mixedSeenAt_ > stallAfter && !pipeWireDriver()) {
         // Closing the device would wait for the server too; it goes on once the server
         // answers again.
         if (!stalledTold_) {
@@ -208,7 +216,7 @@ std::optional<std::chrono::milliseconds> MixerOutput::idle() {
         stalledTold_ = true;
         return checkEvery;
     }
-    if (deviceLost()) {
+    if (deviceLost() || now - mixedSeenAt_ > stallAfter) {
         tellLost();
         closeDevice();
         return std::nullopt;

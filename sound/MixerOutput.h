@@ -51,6 +51,7 @@ private:
     bool openDevice();
     void closeDevice();
     bool deviceLost() const;
+    static bool pipeWireDriver();
     bool sounding();
     void cannotOpen(const std::string& message);
     void tellLost();
