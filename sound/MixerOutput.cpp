@@ -31,10 +31,10 @@ constexpr auto checkEvery = 500ms;
 // held up by a server that no longer answers.
 constexpr auto stallAfter = 2s;
 
-// Loading TimGM6mb takes FluidSynth about 60 MiB of address space beyond the program's
+// Loading TimGM6mb takes FluidSynth 13 MiB of address space beyond the program's
 // (bench/README.md); it does not check every allocation on the way and crashes when
 // `ulimit -v` leaves too little, so the load goes ahead only with room to spare.
-constexpr std::size_t soundFontRoom = 96u << 20;
+constexpr std::size_t soundFontRoom = 32u << 20;
 
 std::string sdlError() { return SDL_GetError(); }
 
