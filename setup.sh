@@ -55,8 +55,9 @@ test_packages=(
     libgtest-dev
     # the fonts' fallback, and a dark desktop theme as GTK gives it to Qt
     fonts-dejavu-core qt6-gtk-platformtheme gnome-themes-extra
-    # a real sound server
-    pulseaudio pulseaudio-utils
+    # a real sound server: PulseAudio, and PipeWire as GNOME runs it, with its PulseAudio
+    # service, in a D-Bus session of its own
+    pulseaudio pulseaudio-utils pipewire wireplumber pipewire-pulse dbus-daemon
     # real-window tests
     xvfb xauth xdotool openbox imagemagick x11-utils
     # real-compositor tests: sway with wtype and grim as an unprivileged user, weston
@@ -126,6 +127,9 @@ case "$mode" in
         # Every test again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
         build asan
         ctest --preset asan --parallel "$(nproc)"
+        # The sound and its tests that need no window once more, under ThreadSanitizer.
+        build tsan
+        ctest --preset tsan --parallel "$(nproc)"
         ;;
     deb)
         build package
