@@ -79,7 +79,12 @@ MixerOutput::MixerOutput(const OutputSettings& settings)
     loadSoundFont();
 }
 
-MixerOutput::~MixerOutput() { closeDevice(); }
+// SDL keeps this thread's last error even while it is not initialised, as after decoding a
+// file with no device open; SDL_Quit would free it.
+MixerOutput::~MixerOutput() {
+    closeDevice();
+    SDL_TLSCleanup();
+}
 
 void MixerOutput::loadSoundFont() {
     std::optional<std::string> fault = soundFontFault(soundFont_);

@@ -17,8 +17,11 @@ if [ "$(id -u)" -eq 0 ]; then
         id brelmoor-limits >/dev/null
     as=(runuser -u brelmoor-limits --)
 fi
-# The sanitizers reserve terabytes of address space at the start.
-sanitized=$(ldd "$game" | grep -cE 'lib(a|t)san' || true)
+# The sanitizers' runtimes reserve terabytes of address space and start threads of their own.
+if ldd "$game" | grep -qE 'lib(a|t)san'; then
+    echo "the game is built with a sanitizer, whose runtime needs more than these limits allow"
+    exit 77
+fi
 
 failures=0
 # limited NAME ULIMIT_OPTION VALUE EXPECTED_LINE_START
@@ -50,7 +53,5 @@ limited threads -u 3 "cannot start the sound's thread: "
 # The game maps about 240 MiB before its SoundFont loads (its libraries, its threads'
 # stacks); 270 MB leaves room for the sound output's libraries but too little to spare
 # for the SoundFont.
-if [ "$sanitized" -eq 0 ]; then
-    limited address-space -v 270000 "cannot open the SoundFont "
-fi
+limited address-space -v 270000 "cannot open the SoundFont "
 exit $((failures > 0))
