@@ -49,9 +49,9 @@ limited() {
     fi
 }
 
-limited threads -u 3 "cannot start the sound's thread: "
+limited threads -u 1 "cannot start the sound's thread: "
 # The game maps about 240 MiB before its SoundFont loads (its libraries, its threads'
-# stacks); 270 MB leaves room for the sound output's libraries but too little to spare
+# stacks); 260 MB leaves room for the sound output's libraries but too little to spare
 # for the SoundFont.
-limited address-space -v 270000 "cannot open the SoundFont "
+limited address-space -v 260000 "cannot open the SoundFont "
 exit $((failures > 0))
