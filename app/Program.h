@@ -24,7 +24,6 @@ public:
     bool closeSound();
 
 private:
-    // The sound outlives the players it makes, which the window owns.
     std::unique_ptr<Sound> sound_;
     std::unique_ptr<Form1> form_;
 };
