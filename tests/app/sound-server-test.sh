@@ -9,7 +9,9 @@
 #   4. nothing has been warned so far;
 #   5. the server is killed during a game and started again: the game says so in one line
 #      and plays on, and the next game start is heard again;
-#   6. the game ends with status 0.
+#   6. PulseAudio's server stops answering for a while: the game says so in one line, and
+#      the music is heard again once the server answers;
+#   7. the game ends with status 0.
 #   sound-server-test.sh pulseaudio|pipewire GAME SCRATCH_DIR [SDL_AUDIODRIVER]
 set -euo pipefail
 server=$1 game=$2 work=$3 driver=${4:-pulseaudio}
@@ -26,12 +28,14 @@ pulseaudio)
     . "$here/../../tools/pulse-server.sh"
     startServer() { startPulseServer; }
     killServer() { killPulseServer; }
+    serverPids() { cat "$pulse_dir/pulse/pid"; }
     stopServer() { stopPulseServer; }
     ;;
 pipewire)
     . "$here/../../tools/pipewire-server.sh"
     startServer() { startPipeWireServer; }
     killServer() { killPipeWireServer; }
+    serverPids() { pipeWireProcesses; }
     stopServer() { stopPipeWireServer; }
     ;;
 *) echo "unknown server $server" >&2; exit 2 ;;
@@ -121,14 +125,36 @@ heard=$(tenthsHeard "$work/second.raw")
 echo "the server's monitor heard sound in $heard tenths of a second after it came back"
 [ "$heard" -ge 10 ] || fail "no music was heard after the server came back"
 
+# A server that stops answering: the game says so, and the music goes on once the server
+# answers again. On PulseAudio's own server: SDL's PipeWire driver tells no stop from a
+# loss, and a PipeWire session stopped and continued here did not serve its PulseAudio
+# clients again within seconds, the recorder's neither.
+stopped=0
+if [ "$server" = pulseaudio ]; then
+    stopped=1
+    serverProcesses=$(serverPids)
+    kill -STOP $serverProcesses
+    sleep 3.5
+    kill -CONT $serverProcesses
+    record "$work/third.raw"
+    sleep 2
+    kill -INT "$recorder"
+    wait "$recorder" || true
+    heard=$(tenthsHeard "$work/third.raw")
+    echo "the server's monitor heard sound in $heard tenths of a second after it answered again"
+    [ "$heard" -ge 10 ] || fail "no music was heard after the server answered again"
+fi
+
 key --clearmodifiers alt+F4
 status=0
 timeout 10 tail -s 0.01 --pid="$game_pid" -f /dev/null || { echo "FAIL: the game did not end" >&2; exit 1; }
 wait "$game_pid" || status=$?
 [ "$status" -eq 0 ] || fail "the game ended with status $status"
 lines=$(wc -l <"$work/game.log")
-if [ "$lines" -ne 1 ] || ! grep -q '^brelmoor: sound: the sound server went away' "$work/game.log"; then
-    fail "the game did not say in one line that the server went away; it said:"
+if [ "$lines" -ne $((1 + stopped)) ] ||
+    ! grep -q '^brelmoor: sound: the sound server went away' "$work/game.log" ||
+    { [ "$stopped" -eq 1 ] && ! grep -q '^brelmoor: sound: the sound server stopped answering' "$work/game.log"; }; then
+    fail "the game did not say in one line each that the server went away and stopped answering; it said:"
     cat "$work/game.log" >&2
 fi
 [ "$failures" -eq 0 ] || cat "$work/game.log" >&2
