@@ -119,7 +119,7 @@ sleep 0.3
 key F2
 # A server just started holds up its streams for a second or so.
 sleep 3
-kill -INT "$recorder"
+kill -INT "$recorder" 2>/dev/null || true
 wait "$recorder" || true
 heard=$(tenthsHeard "$work/second.raw")
 echo "the server's monitor heard sound in $heard tenths of a second after it came back"
@@ -138,14 +138,15 @@ if [ "$server" = pulseaudio ]; then
     kill -CONT $serverProcesses
     record "$work/third.raw"
     sleep 2
-    kill -INT "$recorder"
+    kill -INT "$recorder" 2>/dev/null || true
     wait "$recorder" || true
     heard=$(tenthsHeard "$work/third.raw")
     echo "the server's monitor heard sound in $heard tenths of a second after it answered again"
     [ "$heard" -ge 10 ] || fail "no music was heard after the server answered again"
 fi
 
-key --clearmodifiers alt+F4
+# xdotool fails when the window has gone before it has let go of the modifiers.
+key --clearmodifiers alt+F4 || true
 status=0
 timeout 10 tail -s 0.01 --pid="$game_pid" -f /dev/null || { echo "FAIL: the game did not end" >&2; exit 1; }
 wait "$game_pid" || status=$?
