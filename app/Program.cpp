@@ -12,7 +12,8 @@
 // tick; sent with the request, the pixels cost less than that wait.
 //
 // The sound server's client libraries, PulseAudio's and PipeWire's, take the stream's icon
-// from the environment, and PulseAudio's its role; SDL gives them the name. They are set here, before any thread starts.
+// from the environment, and PulseAudio's its role; SDL gives them the name. They are set here,
+// before any thread starts.
 void Program::setUpWindowSystem() {
     const auto setDefault = [](const char* name, const char* value) {
         if (!qEnvironmentVariableIsSet(name)) qputenv(name, value);

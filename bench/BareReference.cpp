@@ -160,7 +160,8 @@ int main(int argc, char* argv[]) {
         return window(argc, argv, std::atoll(argv[2]), false);
     if (argc == 3 && std::strcmp(argv[1], "--texts") == 0)
         return window(argc, argv, std::atoll(argv[2]), true);
-    if (argc == 3 && std::strcmp(argv[1], "--idle") == 0) return idle(argc, argv, std::atoi(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--idle") == 0)
+        return idle(argc, argv, std::atoi(argv[2]));
     if (argc == 3 && std::strcmp(argv[1], "--timer") == 0)
         return timer(argc, argv, std::atoi(argv[2]), false);
     if (argc == 3 && std::strcmp(argv[1], "--animate") == 0)

@@ -6,8 +6,6 @@
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,43 +29,11 @@ constexpr auto checkEvery = 500ms;
 // held up by a server that no longer answers.
 constexpr auto stallAfter = 2s;
 
-// Loading TimGM6mb takes FluidSynth 13 MiB of address space beyond the program's
-// (bench/README.md); it does not check every allocation on the way and crashes when
-// `ulimit -v` leaves too little, so the load goes ahead only with room to spare.
-constexpr std::size_t soundFontRoom = 32u << 20;
-
 std::string sdlError() { return SDL_GetError(); }
 
 // SDL's ALSA driver tries devices that are not there and ALSA says so on stderr; the
 // sound's own warning tells what matters.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-// A SoundFont is a RIFF file of form "sfbk".
-std::optional<std::string> soundFontFault(const std::filesystem::path& path) {
-    const FileBytes start = readRegularFile(path, 12);
-    if (start.fault) return start.fault;
-    const auto& b = start.bytes;
-    const bool riff = b.size() == 12 && std::equal(b.begin(), b.begin() + 4, "RIFF") &&
-                      std::equal(b.begin() + 8, b.end(), "sfbk");
-    if (!riff) return "not a SoundFont";
-    return std::nullopt;
-}
-
-std::optional<std::string> addressSpaceFault(const std::filesystem::path& soundFont) {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
-    std::size_t pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
-        std::fclose(statm);
-    }
-    std::error_code error;
-    const std::size_t needed = pages * std::size_t(sysconf(_SC_PAGESIZE)) + soundFontRoom +
-                               2 * std::filesystem::file_size(soundFont, error);
-    if (needed <= limit.rlim_cur) return std::nullopt;
-    return "loading it needs about " + std::to_string((needed - limit.rlim_cur + (1 << 20) - 1) >> 20) +
-           " MiB more address space than the limit allows (ulimit -v)";
-}
 
 }  // namespace
 
@@ -87,13 +53,8 @@ MixerOutput::~MixerOutput() {
 }
 
 void MixerOutput::loadSoundFont() {
-    std::optional<std::string> fault = soundFontFault(soundFont_);
-    if (!fault) fault = addressSpaceFault(soundFont_);
-    if (!fault) {
-        synth_ = std::make_unique<MidiSynth>(soundFont_, outputRate);
-        fault = synth_->fault();
-    }
-    if (fault) {
+    synth_ = std::make_unique<MidiSynth>(soundFont_, outputRate);
+    if (const auto fault = synth_->fault()) {
         synth_.reset();
         warnings_.warn("cannot open the SoundFont " + quoted(soundFont_) + ": " + *fault +
                        "; playing the music without it");
@@ -137,7 +98,8 @@ bool MixerOutput::openDevice() {
         Mix_HookMusic(
             [](void* synth, Uint8* stream, int bytes) {
                 static_cast<MidiSynth*>(synth)->render(
-                    reinterpret_cast<int16_t*>(stream), bytes / int(sizeof(int16_t)) / outputChannels);
+                    reinterpret_cast<int16_t*>(stream),
+                    bytes / int(sizeof(int16_t)) / outputChannels);
             },
             synth_.get());
     }

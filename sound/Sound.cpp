@@ -33,8 +33,8 @@ void warn(const std::string& message) {
 // Each call of a player is queued as it is for the worker, which makes it on the output.
 class QueuedPlayer final : public SoundPlayer {
 public:
-    QueuedPlayer(std::shared_ptr<SoundWorker> worker, std::shared_ptr<Sound::Output> output,
-                 int id, bool music)
+    QueuedPlayer(std::shared_ptr<SoundWorker> worker, std::shared_ptr<Sound::Output> output, int id,
+                 bool music)
         : worker_(std::move(worker)), output_(std::move(output)), id_(id) {
         post([music](SoundOutput& output, int id) { output.addPlayer(id, music); });
     }
@@ -110,7 +110,8 @@ void Sound::Output::load() {
         return;
     }
     try {
-        output.reset(makeOutput({settings.soundsDirectory, settings.soundFont, settings.restAfter}));
+        output.reset(
+            makeOutput({settings.soundsDirectory, settings.soundFont, settings.restAfter}));
     } catch (const std::bad_alloc&) {
         warn("out of memory while loading the sound; playing without sound");
     }

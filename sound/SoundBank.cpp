@@ -106,8 +106,8 @@ std::unique_ptr<SoundBank::Decoded> SoundBank::loadChunk(const std::string& name
         SDL_ConvertAudio(&convert);
         decoded->samples.resize(std::size_t(convert.len_cvt));
     }
-    decoded->chunk = Mix_Chunk{0, decoded->samples.data(), Uint32(decoded->samples.size()),
-                               MIX_MAX_VOLUME};
+    decoded->chunk =
+        Mix_Chunk{0, decoded->samples.data(), Uint32(decoded->samples.size()), MIX_MAX_VOLUME};
     return decoded;
 }
 

@@ -58,7 +58,8 @@ void SoundWorker::release() {
 
 void SoundWorker::waitUntilIdle() {
     std::unique_lock lock(queue_->mutex);
-    queue_->idle.wait(lock, [this] { return queue_->done || (queue_->tasks.empty() && !queue_->busy); });
+    queue_->idle.wait(lock,
+                      [this] { return queue_->done || (queue_->tasks.empty() && !queue_->busy); });
 }
 
 bool SoundWorker::finishWithin(std::chrono::milliseconds longest) {
@@ -96,7 +97,9 @@ void SoundWorker::run(const std::shared_ptr<Queue>& queue) {
     bool askAgain = false;
     std::chrono::steady_clock::time_point askAt{};
     for (;;) {
-        const auto ready = [&] { return (!queue->held && !queue->tasks.empty()) || queue->stopping; };
+        const auto ready = [&] {
+            return (!queue->held && !queue->tasks.empty()) || queue->stopping;
+        };
         if (askAgain) {
             queue->wake.wait_until(lock, askAt, ready);
         } else {
