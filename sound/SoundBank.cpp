@@ -84,14 +84,14 @@ std::unique_ptr<SoundBank::Decoded> SoundBank::loadChunk(const std::string& name
         return nullptr;
     }
     // SDL's WAV reader, as SDL_mixer's loader uses, and its converter to the mixer's format.
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* data = nullptr;
     Uint32 length = 0;
     SDL_AudioCVT convert{};
-    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1, &spec, &data,
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1, &wavFormat, &data,
                         &length) ||
-        SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                          outputChannels, outputRate) < 0) {
+        SDL_BuildAudioCVT(&convert, wavFormat.format, wavFormat.channels, wavFormat.freq,
+                          AUDIO_S16SYS, outputChannels, outputRate) < 0) {
         if (data) SDL_FreeWAV(data);
         cannotPlay(name, "its sound data cannot be decoded");
         return nullptr;
