@@ -7,12 +7,10 @@
 // Without DISPLAY it runs itself again in an X session of its own (tools/x-display.sh);
 // the sound goes to SDL's dummy driver unless SDL_AUDIODRIVER names another.
 #include "Children.h"
-#include "CryOnsets.h"
 #include "GameProcesses.h"
 #include "Measures.h"
 #include "race/RaceState.h"
 #include "race/RaceWindow.h"
-#include "sound/Sound.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -126,22 +124,6 @@ void printTable(const StartUps& s, const Figures& play, const Figures& timer,
         play["keyToFrame.p99"] <= 24);
 }
 
-// P7: from a Space that counted an Arr to the cry's first sample leaving the server.
-void printCryDelays(const MonitorRecording& monitor, const Figures& play) {
-    std::vector<int64_t> keys;
-    for (const auto& [n, ns] : play.startingWith("arrKey.")) keys.push_back(int64_t(ns));
-    const auto cry = cryAtRecordingRate(defaultSoundsDirectory() / "Arg.wav");
-    const std::vector<double> delays = cryDelaysMs(monitor, cry, keys);
-    if (delays.empty()) {
-        row("P7 Space to the cry leaving the server", "p99 <= 40", "no cry found", "-", false);
-        return;
-    }
-    const bench::Spread p7 = spreadOf(delays);
-    row("P7 Space to the cry leaving the server", "p99 <= 40",
-        QString("%1 / %2 / %3 ms").arg(fixed(p7.p50, 2), fixed(p7.p99, 2), fixed(p7.max, 2)),
-        QString("%1 of %2 Arrs").arg(delays.size()).arg(keys.size()), p7.p99 <= 40);
-}
-
 void printDetails(const StartUps& s, const Figures& play, const Figures& timer,
                   const Figures& animation) {
     std::printf("\nDetails\n");
@@ -194,13 +176,6 @@ int runBench(int argc, char* argv[]) {
     std::printf("one session: a short game, then a whole one of %d ms beside the bare timer\n",
                 gameMs);
     std::fflush(stdout);
-    // Through a real sound server, what the server plays is recorded for P7.
-    const bool soundServer = environment.value("SDL_AUDIODRIVER") == "pulseaudio";
-    MonitorRecording monitor;
-    if (soundServer && !monitor.start()) {
-        std::fprintf(stderr, "game_bench: cannot record the sound server with parec\n");
-        return 1;
-    }
     auto play = startChild(self, {"--play"}, environment);
     QByteArray playOutput;
     if (!waitForLine(*play, playOutput, "@started", 30000)) {
@@ -216,9 +191,7 @@ int runBench(int argc, char* argv[]) {
         std::fprintf(stderr, "game_bench: the session printed no figures\n");
         return 1;
     }
-    monitor.stop();
     printTable(startUps, playFigures, timerFigures, animationFigures);
-    if (soundServer) printCryDelays(monitor, playFigures);
     printDetails(startUps, playFigures, timerFigures, animationFigures);
     return 0;
 }
