@@ -165,7 +165,8 @@ int main(int argc, char* argv[]) {
         return timer(argc, argv, std::atoi(argv[2]), false);
     if (argc == 3 && std::strcmp(argv[1], "--animate") == 0)
         return timer(argc, argv, std::atoi(argv[2]), true);
-    if (argc == 3 && std::strcmp(argv[1], "--idle") == 0) return idle(argc, argv, std::atoi(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--idle") == 0)
+        return idle(argc, argv, std::atoi(argv[2]));
     std::fprintf(stderr,
                  "usage: bare_reference --window|--texts SINCE_NS | --timer|--animate|--idle MS\n");
     return 2;

@@ -4,8 +4,6 @@
 #include "ui/Form1.h"
 
 #include <QKeyEvent>
-
-#include <cstdio>
 #include <QPaintEvent>
 #include <QTimer>
 

@@ -27,15 +27,17 @@ bool MonitorRecording::start() {
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     const std::string rateArgument = "--rate=" + std::to_string(rate);
     const std::string channelsArgument = "--channels=" + std::to_string(channels);
-    // Fragments of 10 ms: the clock is fitted under many of them, and the server's CPU
-    // with them is what it is without a recording, where 1 ms fragments would double it.
+    // The shortest fragments the server sends. The monitor's latency is also the null
+    // sink's, which renders up to that far ahead of playing: at 10 ms the cry showed 6 ms
+    // sooner than at 1 ms, so only a short one tells when a frame plays. It costs the
+    // server CPU of its own, which the benches measure before their programs start.
     const char* arguments[] = {"parec",
                                "--device=out.monitor",
                                "--raw",
                                "--format=s16le",
                                rateArgument.c_str(),
                                channelsArgument.c_str(),
-                               "--latency-msec=10",
+                               "--latency-msec=1",
                                nullptr};
     const int failed = posix_spawnp(&parec_, "parec", &actions, nullptr,
                                     const_cast<char* const*>(arguments), environ);
@@ -122,8 +124,8 @@ std::vector<float> soundStartAtRecordingRate(const std::filesystem::path& wavFil
         throw std::runtime_error(wavFile.string() + " is not a mono 16-bit WAV file");
     // Linear interpolation, near enough to the mixer's own for a match of shapes.
     const double step = double(wav.sampleRate) / rate;
-    const std::size_t frames =
-        std::min(std::size_t(double(samples.size()) / step), std::size_t(rate) * std::size_t(ms) / 1000);
+    const std::size_t frames = std::min(std::size_t(double(samples.size()) / step),
+                                        std::size_t(rate) * std::size_t(ms) / 1000);
     std::vector<float> resampled(frames);
     for (std::size_t i = 0; i < frames; ++i) {
         const double position = double(i) * step;

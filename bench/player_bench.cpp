@@ -9,8 +9,9 @@
 //       frame at the server's monitor, and the underruns in the music while racing
 //   at rest: the game's CPU and wake-ups beside a bare window's, and whether the game
 //       still has a stream at the server 3 s after the last sound
-// Without DISPLAY it runs itself in tools/x-display.sh's X session, and without
-// PULSE_SERVER beside a server of tools/pulse-server.sh, each of which ends with it.
+// It always runs itself in an X session of its own (tools/x-display.sh), as it presses
+// keys on whatever window has the focus, and without PULSE_SERVER beside a server of
+// tools/pulse-server.sh; each ends with it.
 #include "Children.h"
 #include "Measures.h"
 #include "MonitorRecording.h"
@@ -54,6 +55,8 @@ constexpr double underrunMs = 0.5;
 // of its voice, and the gains accepted: the cry plays at volume 81 of 128.
 constexpr int templateMs = 100;
 constexpr double lowestGain = 0.5, highestGain = 0.75, lowestCorrelation = 0.5;
+// Set by the bench for itself inside its own X session.
+constexpr const char* ownDisplayVariable = "PLAYER_BENCH_OWN_DISPLAY";
 
 void sleepFor(std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }
 void sleepUntil(int64_t ns) {
@@ -221,7 +224,10 @@ CryDelays cryDelays(const std::vector<float>& mono, const RecordingClock& clock,
 void row(const char* figure, const char* target, const QString& game, const QString& reference,
          std::optional<bool> met) {
     std::printf("%-44s %-12s %-30s %-34s %s\n", figure, target, qPrintable(game),
-                qPrintable(reference), !met ? "-" : *met ? "yes" : "NO");
+                qPrintable(reference),
+                !met   ? "-"
+                : *met ? "yes"
+                       : "NO");
 }
 
 double loadAverage() {
@@ -236,15 +242,18 @@ int runBench(int argc, char* argv[]) {
     QTemporaryDir runtimeDir;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
-    if (!environment.contains("SDL_AUDIODRIVER")) environment.insert("SDL_AUDIODRIVER", "pulseaudio");
-    if (!environment.contains("XDG_RUNTIME_DIR")) environment.insert("XDG_RUNTIME_DIR", runtimeDir.path());
+    if (!environment.contains("SDL_AUDIODRIVER"))
+        environment.insert("SDL_AUDIODRIVER", "pulseaudio");
+    if (!environment.contains("XDG_RUNTIME_DIR"))
+        environment.insert("XDG_RUNTIME_DIR", runtimeDir.path());
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     const pid_t server = soundServerPid();
-    std::printf("player_bench: %d cores, load average %.2f, display %s, PULSE_SERVER=%s "
-                "(pid %d), SDL_AUDIODRIVER=%s\n",
-                QThread::idealThreadCount(), loadAverage(), qgetenv("DISPLAY").constData(),
-                qgetenv("PULSE_SERVER").constData(), int(server),
-                qPrintable(environment.value("SDL_AUDIODRIVER")));
+    std::printf(
+        "player_bench: %d cores, load average %.2f, display %s, PULSE_SERVER=%s "
+        "(pid %d), SDL_AUDIODRIVER=%s\n",
+        QThread::idealThreadCount(), loadAverage(), qgetenv("DISPLAY").constData(),
+        qgetenv("PULSE_SERVER").constData(), int(server),
+        qPrintable(environment.value("SDL_AUDIODRIVER")));
     XKeys keys;
     if (!keys.fault().empty()) {
         std::fprintf(stderr, "player_bench: %s\n", keys.fault().c_str());
@@ -255,11 +264,18 @@ int runBench(int argc, char* argv[]) {
         std::fprintf(stderr, "player_bench: cannot record the sound server with parec\n");
         return 1;
     }
-    std::printf("two whole games raced along the walls beside a bare moving circle, then "
-                "%d s at rest beside a bare window; about 3 minutes...\n",
-                restSeconds);
+    // What the server spends on the recording alone, before anything plays.
+    sleepFor(1000ms);
+    const ProcessSample serverAloneFrom = sampleProcess(server);
+    sleepFor(5000ms);
+    const ProcessShare serverAlone = shareBetween(serverAloneFrom, sampleProcess(server));
+    std::printf(
+        "two whole games raced along the walls beside a bare moving circle, then "
+        "%d s at rest beside a bare window; about 3 minutes...\n",
+        restSeconds);
     std::fflush(stdout);
-    auto circle = startChild(binaries.filePath("bare_reference"), {"--animate", "200000"}, environment);
+    auto circle =
+        startChild(binaries.filePath("bare_reference"), {"--animate", "200000"}, environment);
     sleepFor(1000ms);
     auto game = startChild(binaries.filePath("brelmoor"), {}, environment);
     const QString mainWindow = "^Brelmoor v1\\.0$";
@@ -284,7 +300,8 @@ int runBench(int argc, char* argv[]) {
             if (!inputs.empty()) streamWhileRacing = inputs.front();
         }
         if (!answerPrompt(keys)) {
-            std::fprintf(stderr, "player_bench: no name prompt or high-score window at the time-out\n");
+            std::fprintf(stderr,
+                         "player_bench: no name prompt or high-score window at the time-out\n");
             return 1;
         }
     }
@@ -306,8 +323,10 @@ int runBench(int argc, char* argv[]) {
     const ProcessSample gameRestFrom = sampleProcess(pid_t(game->processId()));
     const ProcessSample bareRestFrom = sampleProcess(pid_t(bare->processId()));
     sleepFor(std::chrono::seconds(restSeconds));
-    const ProcessShare gameRest = shareBetween(gameRestFrom, sampleProcess(pid_t(game->processId())));
-    const ProcessShare bareRest = shareBetween(bareRestFrom, sampleProcess(pid_t(bare->processId())));
+    const ProcessShare gameRest =
+        shareBetween(gameRestFrom, sampleProcess(pid_t(game->processId())));
+    const ProcessShare bareRest =
+        shareBetween(bareRestFrom, sampleProcess(pid_t(bare->processId())));
     const double gamePeakKiB = double(peakResidentKiBOf(pid_t(game->processId())));
     const double barePeakKiB = double(peakResidentKiBOf(pid_t(bare->processId())));
 
@@ -338,7 +357,8 @@ int runBench(int argc, char* argv[]) {
         const double start = double(serverStampNs(*g.start));
         const auto from = std::size_t(clock->frameAt(start + double(racingFromNs)));
         const auto to = std::size_t(clock->frameAt(start + double(racingToNs)));
-        for (const std::size_t run : zeroRuns(samples, MonitorRecording::channels, from, to, shortest)) {
+        for (const std::size_t run :
+             zeroRuns(samples, MonitorRecording::channels, from, to, shortest)) {
             ++underruns;
             longestZeros = std::max(longestZeros, run);
         }
@@ -364,15 +384,15 @@ int runBench(int argc, char* argv[]) {
         gameWakeUps += shareBetween(g.gameFrom, g.gameTo).wakeUpsPerSecond / double(games.size());
         circleCpu += shareBetween(g.circleFrom, g.circleTo).cpuPerWallSecond / double(games.size());
         if (server > 0)
-            serverCpu += shareBetween(g.serverFrom, g.serverTo).cpuPerWallSecond / double(games.size());
+            serverCpu +=
+                shareBetween(g.serverFrom, g.serverTo).cpuPerWallSecond / double(games.size());
     }
     const double p5 = gameCpu / circleCpu, p4 = gamePeakKiB / barePeakKiB;
 
     std::printf("\n%-44s %-12s %-30s %-34s %s\n", "figure", "target", "game", "reference", "met");
     row("P5 CPU s per wall s racing, to the circle", "<= 1.3",
         QString("%1 (ratio %2)").arg(fixed(gameCpu, 4), fixed(p5, 2)),
-        QString("circle %1; sound server %2").arg(fixed(circleCpu, 4), fixed(serverCpu, 4)),
-        p5 <= 1.3);
+        QString("circle %1; server %2").arg(fixed(circleCpu, 4), fixed(serverCpu, 4)), p5 <= 1.3);
     row("P4 peak resident memory, to a bare window", "<= 2.5",
         QString("%1 MiB (ratio %2)").arg(fixed(gamePeakKiB / 1024, 1), fixed(p4, 2)),
         QString("%1 MiB").arg(fixed(barePeakKiB / 1024, 1)), p4 <= 2.5);
@@ -380,11 +400,17 @@ int runBench(int argc, char* argv[]) {
     row("cry: key event to the monitor p50/p99/max", "p99 <= 25",
         cries.delaysMs.empty()
             ? QString("no cry found")
-            : QString("%1 / %2 / %3 ms").arg(fixed(delay.p50, 1), fixed(delay.p99, 1), fixed(delay.max, 1)),
-        QString("%1 cries of %2 Spaces").arg(cries.delaysMs.size()).arg(cries.delaysMs.size() + cries.rejected),
+            : QString("%1 / %2 / %3 ms")
+                  .arg(fixed(delay.p50, 1), fixed(delay.p99, 1), fixed(delay.max, 1)),
+        QString("%1 cries of %2 Spaces")
+            .arg(cries.delaysMs.size())
+            .arg(cries.delaysMs.size() + cries.rejected),
         cries.delaysMs.size() >= 60 && delay.p99 <= 25);
     row("underruns: zero runs >= 0.5 ms in the music", "0",
-        QString("%1 in %2 s (longest %3 ms)").arg(underruns).arg(fixed(racingSeconds, 0), fixed(ms(int64_t(double(longestZeros) * 1e9 / MonitorRecording::rate)), 2)),
+        QString("%1 in %2 s (longest %3 ms)")
+            .arg(underruns)
+            .arg(fixed(racingSeconds, 0),
+                 fixed(ms(int64_t(double(longestZeros) * 1e9 / MonitorRecording::rate)), 2)),
         "-", underruns == 0);
     row("at rest: CPU s per wall s", "<= 0.002", fixed(gameRest.cpuPerWallSecond, 4),
         QString("bare window %1").arg(fixed(bareRest.cpuPerWallSecond, 4)),
@@ -393,7 +419,8 @@ int runBench(int argc, char* argv[]) {
         QString("bare window %1").arg(fixed(bareRest.wakeUpsPerSecond, 1)),
         gameRest.wakeUpsPerSecond <= bareRest.wakeUpsPerSecond + 5);
     row("at rest: sink inputs 3 s after the last sound", "0",
-        QString("%1 (%2 s after it)").arg(restInputs).arg(fixed(sinceLastSound, 1)), "-", restInputs == 0);
+        QString("%1 (%2 s after it)").arg(restInputs).arg(fixed(sinceLastSound, 1)), "-",
+        restInputs == 0);
     row("first sound after rest: F2 to the music", "<= 60",
         firstSoundMs ? QString("%1 ms").arg(fixed(*firstSoundMs, 1)) : QString("none"), "-",
         firstSoundMs && *firstSoundMs <= 60);
@@ -401,9 +428,10 @@ int runBench(int argc, char* argv[]) {
     std::printf("\nDetails\n");
     if (!cries.gains.empty()) {
         const auto [low, high] = std::minmax_element(cries.gains.begin(), cries.gains.end());
-        std::printf("  cry: template the first %d ms of Arg.wav, gains found %.3f to %.3f "
-                    "(accepted %.2f to %.2f)\n",
-                    templateMs, *low, *high, lowestGain, highestGain);
+        std::printf(
+            "  cry: template the first %d ms of Arg.wav, gains found %.3f to %.3f "
+            "(accepted %.2f to %.2f)\n",
+            templateMs, *low, *high, lowestGain, highestGain);
     }
     std::printf("  cry: Spaces with no cry (no checkpoint since the last, or no match): %d\n",
                 cries.rejected);
@@ -416,18 +444,25 @@ int runBench(int argc, char* argv[]) {
     }
     if (!stampAhead.empty()) {
         const auto [low, high] = std::minmax_element(stampAhead.begin(), stampAhead.end());
-        std::printf("  X server stamps as CLOCK_MONOTONIC: stamp - send %.2f to %.2f ms, "
-                    "send to raw event back p50 %.2f ms\n",
-                    *low, *high, bench::spreadOf(roundTrip).p50);
+        std::printf(
+            "  X server stamps as CLOCK_MONOTONIC: stamp - send %.2f to %.2f ms, "
+            "send to raw event back p50 %.2f ms\n",
+            *low, *high, bench::spreadOf(roundTrip).p50);
     }
     std::printf("  recording: %.1f s, its clock %+.0f ppm against CLOCK_MONOTONIC\n",
-                double(mono.size()) / MonitorRecording::rate, clock->driftPpm(MonitorRecording::rate));
-    std::printf("  racing: game wakes %.0f times a second\n", gameWakeUps);
+                double(mono.size()) / MonitorRecording::rate,
+                clock->driftPpm(MonitorRecording::rate));
+    std::printf(
+        "  racing: game wakes %.0f times a second; the sound server %.4f CPU s per wall s,\n"
+        "    of which its monitor's 1 ms fragments to the bench's recording take about %.4f\n"
+        "    (the server with the recording alone, before the game started)\n",
+        gameWakeUps, serverCpu, serverAlone.cpuPerWallSecond);
     for (std::size_t n = 0; n < games.size(); ++n)
         std::printf("  game %zu: %zu Spaces\n", n + 1, games[n].spaces.size());
     if (!streamWhileRacing.isEmpty()) {
         std::printf("  the game's stream while racing:");
-        for (const char* name : {"media.name", "application.name", "application.icon_name", "media.role"})
+        for (const char* name :
+             {"media.name", "application.name", "application.icon_name", "media.role"})
             std::printf(" %s %s;", name, qPrintable(propertyOf(streamWhileRacing, name)));
         std::printf("\n");
     } else {
@@ -452,10 +487,13 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: player_bench\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (qEnvironmentVariableIsEmpty(ownDisplayVariable)) {
+        setenv(ownDisplayVariable, "1", 1);
         return runInside("an X session", std::string(BRELMOOR_X_SESSION) + " \"$1\"");
+    }
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        return runInside("a sound server", std::string(". ") + BRELMOOR_PULSE_SERVER +
-                                               " && trap stopPulseServer EXIT && startPulseServer && \"$1\"");
+        return runInside("a sound server",
+                         std::string(". ") + BRELMOOR_PULSE_SERVER +
+                             " && trap stopPulseServer EXIT && startPulseServer && \"$1\"");
     return runBench(argc, argv);
 }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-std::optional<RecordingClock> fitRecordingClock(const std::vector<BlockArrival>& arrivals,
-                                                int rate, std::size_t stretchFrames) {
+std::optional<RecordingClock> fitRecordingClock(const std::vector<BlockArrival>& arrivals, int rate,
+                                                std::size_t stretchFrames) {
     if (arrivals.empty() || rate <= 0 || stretchFrames == 0) return std::nullopt;
     const double nominal = 1e9 / rate;
     // The earliest arrival of each stretch, against the nominal clock, so the sums below
@@ -55,7 +55,8 @@ std::optional<Onset> bestMatch(const std::vector<float>& recording, const std::v
     if (soundEnergy == 0) return std::nullopt;
     // The energy of the recording under the sound, slid along one frame at a time.
     double energy = 0;
-    for (std::size_t i = 0; i < length; ++i) energy += double(recording[from + i]) * recording[from + i];
+    for (std::size_t i = 0; i < length; ++i)
+        energy += double(recording[from + i]) * recording[from + i];
     Onset best{from, -std::numeric_limits<double>::infinity(), 0};
     for (std::size_t at = from; at < to; ++at) {
         if (at > from) {
@@ -83,7 +84,8 @@ std::vector<std::size_t> zeroRuns(const std::vector<int16_t>& interleaved, int c
     };
     for (std::size_t frame = from; frame < to; ++frame) {
         const int16_t* samples = interleaved.data() + frame * std::size_t(channels);
-        const bool silent = std::all_of(samples, samples + channels, [](int16_t s) { return s == 0; });
+        const bool silent =
+            std::all_of(samples, samples + channels, [](int16_t s) { return s == 0; });
         if (silent) {
             ++run;
         } else {

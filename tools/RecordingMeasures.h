@@ -33,8 +33,8 @@ struct RecordingClock {
 // at once; so the line under the earliest arrival of each stretch of `stretchFrames`,
 // fitted by least squares and lowered until no arrival lies before it, is the clock.
 // Needs arrivals from at least two stretches.
-std::optional<RecordingClock> fitRecordingClock(const std::vector<BlockArrival>& arrivals,
-                                                int rate, std::size_t stretchFrames);
+std::optional<RecordingClock> fitRecordingClock(const std::vector<BlockArrival>& arrivals, int rate,
+                                                std::size_t stretchFrames);
 
 // Where a sound's start lies in a recording: the frame, the normalised correlation
 // there, and the least-squares gain of the sound in the recording there.

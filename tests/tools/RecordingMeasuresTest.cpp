@@ -22,9 +22,10 @@ std::vector<float> music(std::size_t frames, int rate, float level) {
     std::vector<float> out(frames);
     for (std::size_t i = 0; i < frames; ++i) {
         const double t = double(i) / rate;
-        out[i] = level * float(0.5 * std::sin(2 * M_PI * 196 * t) + 0.3 * std::sin(2 * M_PI * 587 * t) +
-                               0.2 * std::sin(2 * M_PI * 1318 * t)) +
-                 noise(random);
+        out[i] =
+            level * float(0.5 * std::sin(2 * M_PI * 196 * t) + 0.3 * std::sin(2 * M_PI * 587 * t) +
+                          0.2 * std::sin(2 * M_PI * 1318 * t)) +
+            noise(random);
     }
     return out;
 }
