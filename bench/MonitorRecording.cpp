@@ -79,7 +79,7 @@ void MonitorRecording::read(int fd) {
         arrivals_.push_back({frames, arrived});
         for (std::size_t i = samples_.size(); i-- > first;) {
             if (samples_[i] != 0) {
-                lastSoundFrame_ = i / channels;
+                lastSoundArrived_ = arrived;
                 break;
             }
         }
@@ -92,16 +92,34 @@ std::vector<int16_t> MonitorRecording::samples() const {
     return samples_;
 }
 
-std::optional<RecordingClock> MonitorRecording::clock() const {
+std::vector<BlockArrival> MonitorRecording::arrivals() const {
     std::lock_guard lock(mutex_);
-    return fitRecordingClock(arrivals_, rate, rate);
+    return arrivals_;
 }
 
 std::optional<int64_t> MonitorRecording::lastSoundNs() const {
-    const auto fitted = clock();
     std::lock_guard lock(mutex_);
-    if (!lastSoundFrame_ || !fitted) return std::nullopt;
-    return int64_t(fitted->timeOf(double(*lastSoundFrame_)));
+    return lastSoundArrived_;
+}
+
+std::optional<RecordingClock> clockNear(const std::vector<BlockArrival>& arrivals, int64_t ns) {
+    return fitRecordingClockBetween(arrivals, MonitorRecording::rate, ns - 5'000'000'000,
+                                    ns + 5'000'000'000);
+}
+
+std::optional<CryFound> cryAfter(const std::vector<float>& mono,
+                                 const std::vector<BlockArrival>& arrivals,
+                                 const std::vector<float>& cryStart, int64_t momentNs) {
+    const auto clock = clockNear(arrivals, momentNs);
+    if (!clock) return std::nullopt;
+    // From 2 ms before, as the moment may be known to a millisecond only.
+    const auto from = std::size_t(std::max(0.0, clock->frameAt(double(momentNs) - 2e6)));
+    const auto to = std::size_t(std::max(0.0, clock->frameAt(double(momentNs) + 250e6)));
+    const auto onset = bestMatch(mono, cryStart, from, to);
+    if (!onset || onset->correlation < 0.5 || onset->gain < 0.5 || onset->gain > 0.75)
+        return std::nullopt;
+    return CryFound{(clock->timeOf(double(onset->frame)) - double(momentNs)) / 1e6, onset->gain,
+                    clock->driftPpm(MonitorRecording::rate)};
 }
 
 std::vector<float> monoOf(const std::vector<int16_t>& interleaved) {

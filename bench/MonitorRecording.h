@@ -14,7 +14,7 @@
 
 // What a PulseAudio sink played, recorded from its monitor with parec while a bench runs.
 // Each block is stamped with CLOCK_MONOTONIC as it arrives, from which the recording's
-// clock is fitted (tools/RecordingMeasures.h).
+// clock is fitted near each moment read (tools/RecordingMeasures.h).
 class MonitorRecording {
 public:
     static constexpr int rate = 44100;
@@ -27,9 +27,9 @@ public:
 
     // The samples so far, the channels interleaved.
     std::vector<int16_t> samples() const;
-    std::optional<RecordingClock> clock() const;
-    // The CLOCK_MONOTONIC time at which the last frame that was not silent left the
-    // server, or none before the first sound.
+    std::vector<BlockArrival> arrivals() const;
+    // When the block holding the last frame that was not silent arrived, or none before
+    // the first sound: no sooner than it left the server, and about 1 ms after.
     std::optional<int64_t> lastSoundNs() const;
 
 private:
@@ -40,8 +40,23 @@ private:
     mutable std::mutex mutex_;
     std::vector<int16_t> samples_;
     std::vector<BlockArrival> arrivals_;
-    std::optional<std::size_t> lastSoundFrame_;
+    std::optional<int64_t> lastSoundArrived_;
 };
+
+// The recording's clock fitted from the arrivals within 5 s of a moment.
+std::optional<RecordingClock> clockNear(const std::vector<BlockArrival>& arrivals, int64_t ns);
+
+// Where the cry starts in the 250 ms after a moment: the frame where the cry's start best
+// matches the recording, taken only with a correlation of 0.5 or more and the gain the
+// mixer gives the cry (81/128, so 0.5 to 0.75); the delay is read by the clock near the
+// moment.
+struct CryFound {
+    double delayMs = 0, gain = 0, driftPpm = 0;
+};
+inline constexpr int cryTemplateMs = 100;
+std::optional<CryFound> cryAfter(const std::vector<float>& mono,
+                                 const std::vector<BlockArrival>& arrivals,
+                                 const std::vector<float>& cryStart, int64_t momentNs);
 
 // The channels' mean of an interleaved recording.
 std::vector<float> monoOf(const std::vector<int16_t>& interleaved);

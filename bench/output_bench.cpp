@@ -42,8 +42,6 @@ constexpr int musicSeconds = 75, silenceSeconds = 20;
 constexpr int64_t cryEveryNs = 1'100'000'000;
 // The cry is mixed at the game's volume for it, and looked for as player_bench does.
 constexpr double cryGain = 81.0 / 128;
-constexpr int templateMs = 100;
-constexpr double lowestGain = 0.5, highestGain = 0.75, lowestCorrelation = 0.5;
 // What is measured of each run: from 2 s after its output opened to 1 s before its end.
 constexpr int64_t settleNs = 2'000'000'000, endMarginNs = 1'000'000'000;
 
@@ -244,18 +242,15 @@ int runBench(int argc, char* argv[]) {
     monitor.stop();
 
     const std::vector<int16_t> samples = monitor.samples();
-    const auto clock = monitor.clock();
-    if (!clock) {
-        std::fprintf(stderr, "output_bench: the recording is too short to fit its clock\n");
-        return 1;
-    }
+    const std::vector<BlockArrival> arrivals = monitor.arrivals();
     const std::vector<float> mono = monoOf(samples);
-    const std::vector<float> cryStart = soundStartAtRecordingRate(BRELMOOR_CRY, templateMs);
+    const std::vector<float> cryStart = soundStartAtRecordingRate(BRELMOOR_CRY, cryTemplateMs);
     const auto shortest = std::size_t(std::ceil(0.5 * MonitorRecording::rate / 1000));
 
     std::printf("\n%-13s %-22s %-22s %-14s %-26s %-10s %s\n", "library", "music: CPU, wake-ups/s",
                 "silence: CPU, wake/s", "server, music", "cry p50 / p99 / max", "underruns",
                 "open");
+    double lowestPpm = INFINITY, highestPpm = -INFINITY;
     for (const Result& r : results) {
         if (!r.music.ok) {
             std::printf("%-13s did not play\n", r.library);
@@ -264,20 +259,23 @@ int runBench(int argc, char* argv[]) {
         std::vector<double> delays;
         int missed = 0;
         for (const int64_t asked : r.music.cries) {
-            const auto from = std::size_t(std::max(0.0, clock->frameAt(double(asked))));
-            const auto to = std::size_t(std::max(0.0, clock->frameAt(double(asked) + 250e6)));
-            const auto onset = bestMatch(mono, cryStart, from, to);
-            if (!onset || onset->correlation < lowestCorrelation || onset->gain < lowestGain ||
-                onset->gain > highestGain) {
+            const auto found = cryAfter(mono, arrivals, cryStart, asked);
+            if (!found) {
                 ++missed;
                 continue;
             }
-            delays.push_back(ms(int64_t(clock->timeOf(double(onset->frame))) - asked));
+            delays.push_back(found->delayMs);
+            lowestPpm = std::min(lowestPpm, found->driftPpm);
+            highestPpm = std::max(highestPpm, found->driftPpm);
         }
-        const auto from = std::size_t(clock->frameAt(double(r.music.open + settleNs)));
-        const auto to = std::size_t(clock->frameAt(double(r.music.end - endMarginNs)));
-        const std::size_t underruns =
-            zeroRuns(samples, MonitorRecording::channels, from, to, shortest).size();
+        std::size_t underruns = 0;
+        const auto fromClock = clockNear(arrivals, r.music.open + settleNs);
+        const auto toClock = clockNear(arrivals, r.music.end - endMarginNs);
+        if (fromClock && toClock) {
+            const auto from = std::size_t(fromClock->frameAt(double(r.music.open + settleNs)));
+            const auto to = std::size_t(toClock->frameAt(double(r.music.end - endMarginNs)));
+            underruns = zeroRuns(samples, MonitorRecording::channels, from, to, shortest).size();
+        }
         const bench::Spread d = bench::spreadOf(delays);
         std::printf("%-13s %-22s %-22s %-14s %-26s %-10zu %.0f ms\n", r.library,
                     qPrintable(QString("%1, %2")
@@ -299,9 +297,9 @@ int runBench(int argc, char* argv[]) {
     }
     std::printf(
         "\n  underruns: runs of >= 0.5 ms of exact zeros in %.0f s of music each; "
-        "recording clock %+.0f ppm against CLOCK_MONOTONIC\n",
-        double(musicSeconds) - ms(settleNs + endMarginNs) / 1000,
-        clock->driftPpm(MonitorRecording::rate));
+        "the recording's clock, fitted within 5 s of each cry,\n  runs %+.0f to %+.0f ppm against "
+        "CLOCK_MONOTONIC\n",
+        double(musicSeconds) - ms(settleNs + endMarginNs) / 1000, lowestPpm, highestPpm);
     return 0;
 }
 

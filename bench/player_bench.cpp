@@ -49,12 +49,10 @@ constexpr int64_t gameNs = 60'100'000'000;
 // has not come.
 constexpr int64_t racingFromNs = 1'500'000'000, racingToNs = 59'000'000'000;
 constexpr int restSeconds = 20;
+// How long the game plays after rest, for its first sound and the clock near it.
+constexpr int64_t restEndNs = 4'000'000'000;
 // A run of exact zeros at least this long while music plays is an underrun.
 constexpr double underrunMs = 0.5;
-// The cry's start that is looked for, long enough to hold its attack and several periods
-// of its voice, and the gains accepted: the cry plays at volume 81 of 128.
-constexpr int templateMs = 100;
-constexpr double lowestGain = 0.5, highestGain = 0.75, lowestCorrelation = 0.5;
 // Set by the bench for itself inside its own X session.
 constexpr const char* ownDisplayVariable = "PLAYER_BENCH_OWN_DISPLAY";
 
@@ -195,27 +193,23 @@ bool answerPrompt(XKeys& keys) {
 }
 
 struct CryDelays {
-    std::vector<double> delaysMs;
-    std::vector<double> gains;
+    std::vector<double> delaysMs, gains, driftsPpm;
     int rejected = 0;
 };
 
-CryDelays cryDelays(const std::vector<float>& mono, const RecordingClock& clock,
+CryDelays cryDelays(const std::vector<float>& mono, const std::vector<BlockArrival>& arrivals,
                     const std::vector<float>& cry, const std::vector<Game>& games) {
     CryDelays d;
     for (const Game& g : games) {
         for (const XKeys::Press& space : g.spaces) {
-            const int64_t key = serverStampNs(space);
-            const auto from = std::size_t(std::max(0.0, clock.frameAt(double(key) - 2e6)));
-            const auto to = std::size_t(std::max(0.0, clock.frameAt(double(key) + 250e6)));
-            const auto onset = bestMatch(mono, cry, from, to);
-            if (!onset || onset->correlation < lowestCorrelation || onset->gain < lowestGain ||
-                onset->gain > highestGain) {
+            const auto found = cryAfter(mono, arrivals, cry, serverStampNs(space));
+            if (!found) {
                 ++d.rejected;
                 continue;
             }
-            d.delaysMs.push_back(ms(int64_t(clock.timeOf(double(onset->frame))) - key));
-            d.gains.push_back(onset->gain);
+            d.delaysMs.push_back(found->delayMs);
+            d.gains.push_back(found->gain);
+            d.driftsPpm.push_back(found->driftPpm);
         }
     }
     return d;
@@ -333,7 +327,7 @@ int runBench(int argc, char* argv[]) {
     // The first sound after rest: the music of a new game.
     activate(mainWindow, 5000);
     const auto restEnd = keys.press("F2");
-    sleepFor(1500ms);
+    sleepFor(std::chrono::milliseconds(restEndNs / 1'000'000));
     game->terminate();
     game->waitForFinished(5000);
     bare->kill();
@@ -341,22 +335,21 @@ int runBench(int argc, char* argv[]) {
     monitor.stop();
 
     const std::vector<int16_t> samples = monitor.samples();
-    const auto clock = monitor.clock();
-    if (!clock) {
-        std::fprintf(stderr, "player_bench: the recording is too short to fit its clock\n");
-        return 1;
-    }
+    const std::vector<BlockArrival> arrivals = monitor.arrivals();
     const std::vector<float> mono = monoOf(samples);
-    const std::vector<float> cry = soundStartAtRecordingRate(BRELMOOR_CRY, templateMs);
-    const CryDelays cries = cryDelays(mono, *clock, cry, games);
+    const std::vector<float> cry = soundStartAtRecordingRate(BRELMOOR_CRY, cryTemplateMs);
+    const CryDelays cries = cryDelays(mono, arrivals, cry, games);
 
     std::size_t underruns = 0, longestZeros = 0;
     double racingSeconds = 0;
     const auto shortest = std::size_t(std::ceil(underrunMs * MonitorRecording::rate / 1000));
     for (const Game& g : games) {
-        const double start = double(serverStampNs(*g.start));
-        const auto from = std::size_t(clock->frameAt(start + double(racingFromNs)));
-        const auto to = std::size_t(clock->frameAt(start + double(racingToNs)));
+        const int64_t start = serverStampNs(*g.start);
+        const auto fromClock = clockNear(arrivals, start + racingFromNs);
+        const auto toClock = clockNear(arrivals, start + racingToNs);
+        if (!fromClock || !toClock) continue;
+        const auto from = std::size_t(fromClock->frameAt(double(start + racingFromNs)));
+        const auto to = std::size_t(toClock->frameAt(double(start + racingToNs)));
         for (const std::size_t run :
              zeroRuns(samples, MonitorRecording::channels, from, to, shortest)) {
             ++underruns;
@@ -367,8 +360,13 @@ int runBench(int argc, char* argv[]) {
 
     std::optional<double> firstSoundMs;
     if (restEnd) {
+        // Read by the clock after the key: the stream that opens for the sound changes
+        // the sink's rate.
         const int64_t key = serverStampNs(*restEnd);
-        const auto from = std::size_t(std::max(0.0, clock->frameAt(double(key))));
+        const auto clock =
+            fitRecordingClockBetween(arrivals, MonitorRecording::rate, key, key + restEndNs);
+        const auto from =
+            clock ? std::size_t(std::max(0.0, clock->frameAt(double(key)))) : mono.size();
         for (std::size_t f = from; f < mono.size(); ++f) {
             if (samples[2 * f] != 0 || samples[2 * f + 1] != 0) {
                 firstSoundMs = ms(int64_t(clock->timeOf(double(f))) - key);
@@ -430,8 +428,8 @@ int runBench(int argc, char* argv[]) {
         const auto [low, high] = std::minmax_element(cries.gains.begin(), cries.gains.end());
         std::printf(
             "  cry: template the first %d ms of Arg.wav, gains found %.3f to %.3f "
-            "(accepted %.2f to %.2f)\n",
-            templateMs, *low, *high, lowestGain, highestGain);
+            "(accepted 0.5 to 0.75)\n",
+            cryTemplateMs, *low, *high);
     }
     std::printf("  cry: Spaces with no cry (no checkpoint since the last, or no match): %d\n",
                 cries.rejected);
@@ -449,9 +447,14 @@ int runBench(int argc, char* argv[]) {
             "send to raw event back p50 %.2f ms\n",
             *low, *high, bench::spreadOf(roundTrip).p50);
     }
-    std::printf("  recording: %.1f s, its clock %+.0f ppm against CLOCK_MONOTONIC\n",
-                double(mono.size()) / MonitorRecording::rate,
-                clock->driftPpm(MonitorRecording::rate));
+    if (!cries.driftsPpm.empty()) {
+        const auto [low, high] =
+            std::minmax_element(cries.driftsPpm.begin(), cries.driftsPpm.end());
+        std::printf(
+            "  recording: %.1f s; its clock, fitted within 5 s of each cry, runs %+.0f to "
+            "%+.0f ppm against CLOCK_MONOTONIC\n",
+            double(mono.size()) / MonitorRecording::rate, *low, *high);
+    }
     std::printf(
         "  racing: game wakes %.0f times a second; the sound server %.4f CPU s per wall s,\n"
         "    of which its monitor's 1 ms fragments to the bench's recording take about %.4f\n"

@@ -44,6 +44,14 @@ std::optional<RecordingClock> fitRecordingClock(const std::vector<BlockArrival>&
     return RecordingClock{origin, nominal + slope};
 }
 
+std::optional<RecordingClock> fitRecordingClockBetween(const std::vector<BlockArrival>& arrivals,
+                                                       int rate, int64_t fromNs, int64_t toNs) {
+    const auto byArrival = [](const BlockArrival& a, int64_t ns) { return a.arrivedNs < ns; };
+    const auto first = std::lower_bound(arrivals.begin(), arrivals.end(), fromNs, byArrival);
+    const auto last = std::lower_bound(first, arrivals.end(), toNs, byArrival);
+    return fitRecordingClock({first, last}, rate, std::size_t(rate) / 4);
+}
+
 std::optional<Onset> bestMatch(const std::vector<float>& recording, const std::vector<float>& sound,
                                std::size_t from, std::size_t to) {
     const std::size_t length = sound.size();

@@ -36,6 +36,13 @@ struct RecordingClock {
 std::optional<RecordingClock> fitRecordingClock(const std::vector<BlockArrival>& arrivals, int rate,
                                                 std::size_t stretchFrames);
 
+// The same from the arrivals between two moments alone, in stretches of a quarter of a
+// second. A PulseAudio null sink counts its time in whole microseconds a chunk, so its
+// rate moves by hundreds of ppm whenever its chunks change size, as streams come and
+// go: the clock near a moment is the one to read it by. Needs arrivals in order.
+std::optional<RecordingClock> fitRecordingClockBetween(const std::vector<BlockArrival>& arrivals,
+                                                       int rate, int64_t fromNs, int64_t toNs);
+
 // Where a sound's start lies in a recording: the frame, the normalised correlation
 // there, and the least-squares gain of the sound in the recording there.
 struct Onset {

@@ -93,6 +93,38 @@ TEST(RecordingClock, FollowsAServerClockThatDrifts) {
     EXPECT_FALSE(fitRecordingClock({arrivals.front()}, rate, std::size_t(rate) * 2));
 }
 
+// A null sink's clock changes its rate when a stream comes or goes: here from 450 ppm
+// fast to 250 ppm slow at 60 s. A fit near each moment follows it; one fit over the
+// whole recording is milliseconds off.
+TEST(RecordingClock, FollowsARateThatChangesWhenReadNearTheMoment) {
+    const int rate = 44100;
+    const double fast = 1e9 / rate / (1 + 450e-6), slow = 1e9 / rate / (1 - 250e-6);
+    const double change = 60.0 * rate, origin = 5e9;
+    const auto truth = [&](double frame) {
+        return origin + std::min(frame, change) * fast + std::max(0.0, frame - change) * slow;
+    };
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> late(0, 3e6);
+    std::vector<BlockArrival> arrivals;
+    for (std::size_t frames = 44; frames < std::size_t(rate) * 120; frames += 44) {
+        const bool atOnce = frames % (44 * 50) == 0;
+        arrivals.push_back(
+            {frames, int64_t(truth(double(frames)) + (atOnce ? 10e3 : late(random)))});
+    }
+    const auto whole = fitRecordingClock(arrivals, rate, std::size_t(rate));
+    ASSERT_TRUE(whole);
+    double worst = 0;
+    for (const double seconds : {10.0, 30.0, 55.0, 70.0, 100.0}) {
+        const double frame = seconds * rate, at = truth(frame);
+        const auto near =
+            fitRecordingClockBetween(arrivals, rate, int64_t(at - 5e9), int64_t(at + 5e9));
+        ASSERT_TRUE(near) << seconds;
+        EXPECT_NEAR(near->timeOf(frame), at, 0.4e6) << seconds;
+        worst = std::max(worst, std::abs(whole->timeOf(frame) - at));
+    }
+    EXPECT_GT(worst, 2e6);
+}
+
 TEST(Underruns, CountsRunsOfZerosInEveryChannel) {
     // Stereo, mostly music; zeros in both channels for 10, 22 and 30 frames, in one
     // channel only for 40, and in both for the last 25.
