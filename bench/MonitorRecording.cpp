@@ -109,8 +109,11 @@ std::optional<RecordingClock> clockNear(const std::vector<BlockArrival>& arrival
 
 std::optional<CryFound> cryAfter(const std::vector<float>& mono,
                                  const std::vector<BlockArrival>& arrivals,
-                                 const std::vector<float>& cryStart, int64_t momentNs) {
-    const auto clock = clockNear(arrivals, momentNs);
+                                 const std::vector<float>& cryStart, int64_t momentNs,
+                                 int64_t fromNs, int64_t toNs) {
+    const auto clock = fitRecordingClockBetween(arrivals, MonitorRecording::rate,
+                                                std::max(fromNs, momentNs - 5'000'000'000),
+                                                std::min(toNs, momentNs + 5'000'000'000));
     if (!clock) return std::nullopt;
     // From 2 ms before, as the moment may be known to a millisecond only.
     const auto from = std::size_t(std::max(0.0, clock->frameAt(double(momentNs) - 2e6)));

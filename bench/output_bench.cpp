@@ -259,7 +259,7 @@ int runBench(int argc, char* argv[]) {
         std::vector<double> delays;
         int missed = 0;
         for (const int64_t asked : r.music.cries) {
-            const auto found = cryAfter(mono, arrivals, cryStart, asked);
+            const auto found = cryAfter(mono, arrivals, cryStart, asked, r.music.open, r.music.end);
             if (!found) {
                 ++missed;
                 continue;

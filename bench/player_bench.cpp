@@ -202,7 +202,9 @@ CryDelays cryDelays(const std::vector<float>& mono, const std::vector<BlockArriv
     CryDelays d;
     for (const Game& g : games) {
         for (const XKeys::Press& space : g.spaces) {
-            const auto found = cryAfter(mono, arrivals, cry, serverStampNs(space));
+            const int64_t start = serverStampNs(*g.start);
+            const auto found =
+                cryAfter(mono, arrivals, cry, serverStampNs(space), start, start + gameNs);
             if (!found) {
                 ++d.rejected;
                 continue;
