@@ -113,10 +113,10 @@ void printTable(const StartUps& s, const Figures& play, const Figures& timer,
     row("P3 exec to first frame, median of 10", "ratio <= 1.25",
         QString("%1 ms (ratio %2)").arg(fixed(median(s.gameMs), 1), fixed(p3, 2)),
         QString("%1 ms").arg(fixed(median(s.bareMs), 1)), p3 <= 1.25);
-    row("P4 peak resident memory, music played", "ratio <= 2.5",
+    row("P4 in-process session; see player_bench", "ratio <= 2.5",
         QString("%1 MiB (ratio %2)").arg(fixed(play["peakKiB"] / 1024, 1), fixed(p4, 2)),
         QString("%1 MiB").arg(fixed(median(s.barePeakKiB) / 1024, 1)), p4 <= 2.5);
-    row("P5 CPU s per wall s, racing with music", "<= 0.03", fixed(p5, 4),
+    row("P5 in-process session; see player_bench", "<= 0.03", fixed(p5, 4),
         QString("%1 timer, %2 moving")
             .arg(fixed(timer["cpuShare"], 4), fixed(animation["cpuShare"], 4)),
         p5 <= 0.03);

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -250,13 +251,14 @@ int runBench(int argc, char* argv[]) {
     std::printf("\n%-13s %-22s %-22s %-14s %-26s %-10s %s\n", "library", "music: CPU, wake-ups/s",
                 "silence: CPU, wake/s", "server, music", "cry p50 / p99 / max", "underruns",
                 "open");
-    double lowestPpm = INFINITY, highestPpm = -INFINITY;
+    QStringList clocks;
     for (const Result& r : results) {
         if (!r.music.ok) {
             std::printf("%-13s did not play\n", r.library);
             continue;
         }
         std::vector<double> delays;
+        double lowestPpm = INFINITY, highestPpm = -INFINITY;
         int missed = 0;
         for (const int64_t asked : r.music.cries) {
             const auto found = cryAfter(mono, arrivals, cryStart, asked, r.music.open, r.music.end);
@@ -294,12 +296,16 @@ int runBench(int argc, char* argv[]) {
                                    .arg(delays.size())
                                    .arg(missed ? QString(", %1 missed").arg(missed) : QString())),
                     underruns, r.music.openMs);
+        clocks << QString("%1 %2 to %3")
+                      .arg(r.library)
+                      .arg(lowestPpm, 0, 'f', 0)
+                      .arg(highestPpm, 0, 'f', 0);
     }
+    std::printf("\n  underruns: runs of >= 0.5 ms of exact zeros in %.0f s of music each\n",
+                double(musicSeconds) - ms(settleNs + endMarginNs) / 1000);
     std::printf(
-        "\n  underruns: runs of >= 0.5 ms of exact zeros in %.0f s of music each; "
-        "the recording's clock, fitted within 5 s of each cry,\n  runs %+.0f to %+.0f ppm against "
-        "CLOCK_MONOTONIC\n",
-        double(musicSeconds) - ms(settleNs + endMarginNs) / 1000, lowestPpm, highestPpm);
+        "  the recording's clock against CLOCK_MONOTONIC, fitted near each cry, in ppm: %s\n",
+        qPrintable(clocks.join("; ")));
     return 0;
 }
 

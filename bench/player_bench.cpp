@@ -182,14 +182,45 @@ Game playGame(XKeys& keys, qint64 game, qint64 circle, pid_t server) {
     return g;
 }
 
+// The titles of the windows on the screen, to tell what went wrong.
+QString visibleWindows() {
+    QProcess tool;
+    tool.start("sh", {"-c",
+                      "for w in $(xdotool search --onlyvisible --name .); do "
+                      "xdotool getwindowname $w; done"});
+    tool.waitForFinished(5000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).replace('\n', "; ");
+}
+
 // The name prompt at the time-out, and the high-score window's OK after it, which gives
-// the keyboard back to the main window.
-bool answerPrompt(XKeys& keys) {
-    if (!activate("^Enter your Name$", 15000)) return false;
-    for (const char* key : {"b", "e", "n", "c", "h", "Return"}) keys.press(key);
-    if (!activate("^Brelmoor High Score list\\.$", 10000)) return false;
-    keys.press("Return");
-    return true;
+// the keyboard back to the main window. Each is looked for until it has gone, as a busy
+// machine may open them late or take a key before the window has the focus.
+bool answerPrompt(XKeys& keys, int game) {
+    const int64_t deadline = nowNs() + 45'000'000'000;
+    bool named = false, scoresSeen = false;
+    while (nowNs() < deadline) {
+        const QString prompt =
+            xdotool({"search", "--onlyvisible", "--name", "^Enter your Name$"}, 5000);
+        if (!prompt.isEmpty()) {
+            xdotool({"windowactivate", "--sync", prompt}, 5000);
+            for (const char* key : {"b", "e", "n", "c", "h", "Return"}) keys.press(key);
+            named = true;
+        } else if (named) {
+            const QString scores = xdotool(
+                {"search", "--onlyvisible", "--name", "^Brelmoor High Score list\\.$"}, 5000);
+            if (scores.isEmpty() && scoresSeen) return true;
+            if (!scores.isEmpty()) {
+                scoresSeen = true;
+                xdotool({"windowactivate", "--sync", scores}, 5000);
+                keys.press("Return");
+            }
+        }
+        sleepFor(300ms);
+    }
+    std::fprintf(stderr, "player_bench: %s after game %d; windows: %s\n",
+                 named ? "the high-score window stayed" : "no name prompt", game,
+                 qPrintable(visibleWindows()));
+    return false;
 }
 
 struct CryDelays {
@@ -295,11 +326,7 @@ int runBench(int argc, char* argv[]) {
             const auto inputs = sinkInputsOf(game->processId());
             if (!inputs.empty()) streamWhileRacing = inputs.front();
         }
-        if (!answerPrompt(keys)) {
-            std::fprintf(stderr,
-                         "player_bench: no name prompt or high-score window at the time-out\n");
-            return 1;
-        }
+        if (!answerPrompt(keys, n + 1)) return 1;
     }
     circle->kill();
     circle->waitForFinished(2000);
