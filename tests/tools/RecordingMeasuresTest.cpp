@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,8 @@ const std::filesystem::path committed = BRELMOOR_COMMITTED_SOUNDS;
 // Something like music under the cry: a few steady tones and a little noise.
 std::vector<float> music(std::size_t frames, int rate, float level) {
     std::mt19937 random(7);
-    std::normal_distribution<float> noise(0, level / 10);
+    // A little noise even under no music, as a recording has.
+    std::normal_distribution<float> noise(0, std::max(level / 10, 1.0f));
     std::vector<float> out(frames);
     for (std::size_t i = 0; i < frames; ++i) {
         const double t = double(i) / rate;
