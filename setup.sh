@@ -40,6 +40,9 @@ build_packages=(
     # sound: SDL_mixer, FluidSynth, which synthesizes the music, and ALSA and GLib, whose
     # own messages we quieten
     libsdl2-mixer-dev libfluidsynth-dev libasound2-dev libglib2.0-dev
+    # the benchmarks, built with the rest: keys through XTEST with XInput 2's time stamps,
+    # and the output libraries they set beside SDL's
+    libxtst-dev libxi-dev libopenal-dev portaudio19-dev libpulse-dev
 )
 run_packages=(
     # Qt's platforms, the game's fonts, and the General MIDI SoundFont for the music
@@ -72,8 +75,9 @@ test_packages=(
 bench_packages=(
     # the benchmarks are built in the tests' tree
     libgtest-dev
-    # the game bench's real window, and the sound server it plays through
-    xvfb openbox pulseaudio pulseaudio-utils
+    # the benches' real window and its window manager, the sound server they play through
+    # and record, and ALSA's route to it, by which PortAudio reaches it
+    xvfb openbox xdotool pulseaudio pulseaudio-utils libasound2-plugins
 )
 
 case "$mode" in

@@ -3,11 +3,10 @@
 //   bare_reference --window SINCE_NS   a window of the game's size that paints once
 //   bare_reference --texts SINCE_NS    the same with the main window's texts on labels and
 //                                      buttons, in its fonts: what Qt's first text costs
-//   bare_reference --idle MS          a window of the game's size, shown and left alone for
-//                                      MS milliseconds; measured from outside
 //   bare_reference --timer MS          a precise QTimer at the movement tick for MS milliseconds
 //   bare_reference --animate MS        that timer moving a circle of the ship's size in a
 //                                      window of the game's size, repainting as the game does
+//   bare_reference --idle MS           a window of the game's size left open and idle for MS
 // Each prints "@name value" lines and exits.
 #include "FrameWatch.h"
 #include "Measures.h"
@@ -82,16 +81,6 @@ int window(int argc, char* argv[], int64_t since, bool withTexts) {
     return app.exec();
 }
 
-int idle(int argc, char* argv[], int durationMs) {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.setAutoFillBackground(true);
-    window.resize(Form1::clientSize);
-    window.show();
-    QTimer::singleShot(durationMs, &app, [] { QCoreApplication::exit(0); });
-    return app.exec();
-}
-
 // A window of the game's size with a circle of the ship's size in it, 19 by 17 pixels,
 // moved by two thirds of a pixel a tick as the ship at its slowest.
 class Circle : public QWidget {
@@ -153,6 +142,18 @@ int timer(int argc, char* argv[], int durationMs, bool animate) {
     return 0;
 }
 
+int idle(int argc, char* argv[], int durationMs) {
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setAutoFillBackground(true);
+    window.resize(Form1::clientSize);
+    window.show();
+    QTimer::singleShot(durationMs, Qt::PreciseTimer, &app, [] { QCoreApplication::exit(0); });
+    app.exec();
+    report("peakKiB", double(peakResidentKiB()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -160,13 +161,13 @@ int main(int argc, char* argv[]) {
         return window(argc, argv, std::atoll(argv[2]), false);
     if (argc == 3 && std::strcmp(argv[1], "--texts") == 0)
         return window(argc, argv, std::atoll(argv[2]), true);
-    if (argc == 3 && std::strcmp(argv[1], "--idle") == 0)
-        return idle(argc, argv, std::atoi(argv[2]));
     if (argc == 3 && std::strcmp(argv[1], "--timer") == 0)
         return timer(argc, argv, std::atoi(argv[2]), false);
     if (argc == 3 && std::strcmp(argv[1], "--animate") == 0)
         return timer(argc, argv, std::atoi(argv[2]), true);
+    if (argc == 3 && std::strcmp(argv[1], "--idle") == 0)
+        return idle(argc, argv, std::atoi(argv[2]));
     std::fprintf(stderr,
-                 "usage: bare_reference --window|--texts SINCE_NS | --idle|--timer|--animate MS\n");
+                 "usage: bare_reference --window|--texts SINCE_NS | --timer|--animate|--idle MS\n");
     return 2;
 }
