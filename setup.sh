@@ -40,6 +40,9 @@ build_packages=(
     # sound: SDL_mixer, FluidSynth, which synthesizes the music, and ALSA and GLib, whose
     # own messages we quieten
     libsdl2-mixer-dev libfluidsynth-dev libasound2-dev libglib2.0-dev
+    # the benchmarks, built with the rest: keys through XTEST with XInput 2's time stamps,
+    # and the output libraries they set beside SDL's
+    libxtst-dev libxi-dev libopenal-dev portaudio19-dev libpulse-dev
 )
 run_packages=(
     # Qt's platforms, the game's fonts, and the General MIDI SoundFont for the music
@@ -55,8 +58,9 @@ test_packages=(
     libgtest-dev
     # the fonts' fallback, and a dark desktop theme as GTK gives it to Qt
     fonts-dejavu-core qt6-gtk-platformtheme gnome-themes-extra
-    # a real sound server
-    pulseaudio pulseaudio-utils
+    # a real sound server: PulseAudio, and PipeWire as GNOME runs it, with its PulseAudio
+    # service, in a D-Bus session of its own
+    pulseaudio pulseaudio-utils pipewire wireplumber pipewire-pulse dbus-daemon
     # real-window tests
     xvfb xauth xdotool openbox imagemagick x11-utils
     # real-compositor tests: sway with wtype and grim as an unprivileged user, weston
@@ -78,8 +82,9 @@ test_packages=(
 bench_packages=(
     # the benchmarks are built in the tests' tree
     libgtest-dev
-    # the game bench's real window, and the sound server it plays through
-    xvfb openbox pulseaudio pulseaudio-utils
+    # the benches' real window and its window manager, the sound server they play through
+    # and record, and ALSA's route to it, by which PortAudio reaches it
+    xvfb openbox xdotool pulseaudio pulseaudio-utils libasound2-plugins
 )
 
 case "$mode" in
@@ -135,6 +140,9 @@ case "$mode" in
         # Every test again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
         build asan
         ctest --preset asan --parallel "$(nproc)" --output-junit "$PWD/build-asan/ctest-junit.xml"
+        # The sound and its tests that need no window once more, under ThreadSanitizer.
+        build tsan
+        ctest --preset tsan --parallel "$(nproc)" --output-junit "$PWD/build-tsan/ctest-junit.xml"
         ;;
     deb)
         build package

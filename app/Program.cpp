@@ -10,8 +10,18 @@
 // Each tick repaints the ship's few pixels. Through X shared memory, Qt waits for the
 // server to finish reading the last frame before it paints over it, a round trip every
 // tick; sent with the request, the pixels cost less than that wait.
+//
+// The sound server's client libraries, PulseAudio's and PipeWire's, take the stream's icon
+// from the environment, and PulseAudio's its role; SDL gives them the name. They are set here,
+// before any thread starts.
 void Program::setUpWindowSystem() {
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+    const auto setDefault = [](const char* name, const char* value) {
+        if (!qEnvironmentVariableIsSet(name)) qputenv(name, value);
+    };
+    setDefault("QT_XCB_NO_MITSHM", "1");
+    setDefault("PULSE_PROP_application.icon_name", BRELMOOR_APP_ID);
+    setDefault("PULSE_PROP_media.role", "game");
+    setDefault("PIPEWIRE_PROPS", "{ application.icon_name = " BRELMOOR_APP_ID " }");
 }
 
 Program::Program() {

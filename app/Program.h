@@ -11,7 +11,8 @@
 // game bench starts the game through it too, so it measures the same start.
 class Program {
 public:
-    // Settings the window system reads when the application object is made.
+    // Settings the window system reads when the application object is made, and the
+    // sound server when the sound opens.
     static void setUpWindowSystem();
 
     Program();
@@ -23,7 +24,6 @@ public:
     bool closeSound();
 
 private:
-    // The sound outlives the players it makes, which the window owns.
     std::unique_ptr<Sound> sound_;
     std::unique_ptr<Form1> form_;
 };

@@ -6,6 +6,7 @@
 //   bare_reference --timer MS          a precise QTimer at the movement tick for MS milliseconds
 //   bare_reference --animate MS        that timer moving a circle of the ship's size in a
 //                                      window of the game's size, repainting as the game does
+//   bare_reference --idle MS           a window of the game's size left open and idle for MS
 // Each prints "@name value" lines and exits.
 #include "FrameWatch.h"
 #include "Measures.h"
@@ -141,6 +142,18 @@ int timer(int argc, char* argv[], int durationMs, bool animate) {
     return 0;
 }
 
+int idle(int argc, char* argv[], int durationMs) {
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setAutoFillBackground(true);
+    window.resize(Form1::clientSize);
+    window.show();
+    QTimer::singleShot(durationMs, Qt::PreciseTimer, &app, [] { QCoreApplication::exit(0); });
+    app.exec();
+    report("peakKiB", double(peakResidentKiB()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -152,7 +165,9 @@ int main(int argc, char* argv[]) {
         return timer(argc, argv, std::atoi(argv[2]), false);
     if (argc == 3 && std::strcmp(argv[1], "--animate") == 0)
         return timer(argc, argv, std::atoi(argv[2]), true);
+    if (argc == 3 && std::strcmp(argv[1], "--idle") == 0)
+        return idle(argc, argv, std::atoi(argv[2]));
     std::fprintf(stderr,
-                 "usage: bare_reference --window|--texts SINCE_NS | --timer|--animate MS\n");
+                 "usage: bare_reference --window|--texts SINCE_NS | --timer|--animate|--idle MS\n");
     return 2;
 }

@@ -4,8 +4,6 @@
 #include "ui/Form1.h"
 
 #include <QKeyEvent>
-
-#include <cstdio>
 #include <QPaintEvent>
 #include <QTimer>
 
@@ -66,7 +64,6 @@ void GameWatch::keyArrived(QObject* panel, QEvent* event) {
     panel->event(event);
     insideKey_ = false;
     const bool running = timer2_->isActive();
-    if (form_.raceState().arrCount > before.arrCount) arrKeys_.push_back(arrived);
     if (wasRunning == running) {
         if (running && speedsDiffer(before, form_.raceState()))
             keysAwaitingTick_.push_back(arrived);
@@ -194,8 +191,5 @@ void GameWatch::printFigures() const {
     report("framePixels.mean", framesInGames_ ? pixelsInGames_ / framesInGames_ : 0);
     report("laps", form_.raceState().laps);
     report("ars", form_.raceState().arrCount);
-    // In whole nanoseconds, which the bench matches with the sound server's recording.
-    for (std::size_t n = 0; n < arrKeys_.size(); ++n)
-        std::printf("@arrKey.%03zu %lld\n", n, static_cast<long long>(arrKeys_[n]));
     report("peakKiB", double(peakResidentKiB()));
 }

@@ -79,8 +79,6 @@ private:
     std::vector<int64_t> keysAwaitingTick_, keysAwaitingFrame_, keysInFrame_;
     int keysNotShown_ = 0;
     std::vector<double> keyToFrameMs_;
-    // The Space keys that counted an Arr, as they arrived.
-    std::vector<int64_t> arrKeys_;
 
     int framesInGames_ = 0;
     double pixelsInGames_ = 0;

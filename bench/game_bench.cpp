@@ -7,12 +7,10 @@
 // Without DISPLAY it runs itself again in an X session of its own (tools/x-display.sh);
 // the sound goes to SDL's dummy driver unless SDL_AUDIODRIVER names another.
 #include "Children.h"
-#include "CryOnsets.h"
 #include "GameProcesses.h"
 #include "Measures.h"
 #include "race/RaceState.h"
 #include "race/RaceWindow.h"
-#include "sound/Sound.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,31 +113,15 @@ void printTable(const StartUps& s, const Figures& play, const Figures& timer,
     row("P3 exec to first frame, median of 10", "ratio <= 1.25",
         QString("%1 ms (ratio %2)").arg(fixed(median(s.gameMs), 1), fixed(p3, 2)),
         QString("%1 ms").arg(fixed(median(s.bareMs), 1)), p3 <= 1.25);
-    row("P4 peak resident memory, music played", "ratio <= 2.5",
+    row("P4 in-process session; see player_bench", "ratio <= 2.5",
         QString("%1 MiB (ratio %2)").arg(fixed(play["peakKiB"] / 1024, 1), fixed(p4, 2)),
         QString("%1 MiB").arg(fixed(median(s.barePeakKiB) / 1024, 1)), p4 <= 2.5);
-    row("P5 CPU s per wall s, racing with music", "<= 0.03", fixed(p5, 4),
+    row("P5 in-process session; see player_bench", "<= 0.03", fixed(p5, 4),
         QString("%1 timer, %2 moving")
             .arg(fixed(timer["cpuShare"], 4), fixed(animation["cpuShare"], 4)),
         p5 <= 0.03);
     row("P6 key to frame p50 / p99 / max", "p99 <= 24", spread(play, "keyToFrame"), "-",
         play["keyToFrame.p99"] <= 24);
-}
-
-// P7: from a Space that counted an Arr to the cry's first sample leaving the server.
-void printCryDelays(const MonitorRecording& monitor, const Figures& play) {
-    std::vector<int64_t> keys;
-    for (const auto& [n, ns] : play.startingWith("arrKey.")) keys.push_back(int64_t(ns));
-    const auto cry = cryAtRecordingRate(defaultSoundsDirectory() / "Arg.wav");
-    const std::vector<double> delays = cryDelaysMs(monitor, cry, keys);
-    if (delays.empty()) {
-        row("P7 Space to the cry leaving the server", "p99 <= 40", "no cry found", "-", false);
-        return;
-    }
-    const bench::Spread p7 = spreadOf(delays);
-    row("P7 Space to the cry leaving the server", "p99 <= 40",
-        QString("%1 / %2 / %3 ms").arg(fixed(p7.p50, 2), fixed(p7.p99, 2), fixed(p7.max, 2)),
-        QString("%1 of %2 Arrs").arg(delays.size()).arg(keys.size()), p7.p99 <= 40);
 }
 
 void printDetails(const StartUps& s, const Figures& play, const Figures& timer,
@@ -194,13 +176,6 @@ int runBench(int argc, char* argv[]) {
     std::printf("one session: a short game, then a whole one of %d ms beside the bare timer\n",
                 gameMs);
     std::fflush(stdout);
-    // Through a real sound server, what the server plays is recorded for P7.
-    const bool soundServer = environment.value("SDL_AUDIODRIVER") == "pulseaudio";
-    MonitorRecording monitor;
-    if (soundServer && !monitor.start()) {
-        std::fprintf(stderr, "game_bench: cannot record the sound server with parec\n");
-        return 1;
-    }
     auto play = startChild(self, {"--play"}, environment);
     QByteArray playOutput;
     if (!waitForLine(*play, playOutput, "@started", 30000)) {
@@ -216,9 +191,7 @@ int runBench(int argc, char* argv[]) {
         std::fprintf(stderr, "game_bench: the session printed no figures\n");
         return 1;
     }
-    monitor.stop();
     printTable(startUps, playFigures, timerFigures, animationFigures);
-    if (soundServer) printCryDelays(monitor, playFigures);
     printDetails(startUps, playFigures, timerFigures, animationFigures);
     return 0;
 }

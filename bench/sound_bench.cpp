@@ -195,14 +195,16 @@ void run(SoundSettings settings, const fs::path& work) {
     std::printf("  audio driver %s, SoundFont %s\n", std::getenv("SDL_AUDIODRIVER"),
                 settings.soundFont.c_str());
 
+    // The device stays open from the first sound on, so every call below meets it open, as
+    // during a game; bench/at-rest.sh measures the rest.
+    settings.restAfter = std::chrono::hours(1);
     const double residentBefore = residentMiB();
     auto start = Clock::now();
     Sound sound(settings);
     auto music = sound.makeMusicPlayer();
     auto effect = sound.makeEffectPlayer();
     sound.waitUntilIdle();
-    mixer.outputOpened();
-    std::printf("  opening the output and loading the SoundFont: %.1f ms, +%.1f MiB resident\n",
+    std::printf("  loading the output and the SoundFont: %.1f ms, +%.1f MiB resident\n",
                 millisecondsSince(start), residentMiB() - residentBefore);
 
     music->SetVolume(-200);
@@ -216,6 +218,11 @@ void run(SoundSettings settings, const fs::path& work) {
     }
     effect->SetFile("Arg.wav");
     sound.waitUntilIdle();
+    start = Clock::now();
+    effect->StartPlayback();
+    sound.waitUntilIdle();
+    mixer.outputOpened();
+    std::printf("  opening the device at the first sound: %.1f ms\n", millisecondsSince(start));
 
     std::printf("caller's thread, each call:\n");
     printFigures("music SetFile, alternating tunes", timeCalls(1000, [&](int i) {

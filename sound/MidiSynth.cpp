@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "sound/MidiSynth.h"
 
+#include "sound/RegularFile.h"
+
 #include <glib.h>
 #include <omp.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <numbers>
 
@@ -21,6 +26,39 @@ constexpr double fadeSeconds = 0.008;
 // Silence as FluidSynth writes it: its dither leaves a step of one at most.
 bool quiet(std::span<const int16_t> samples) {
     return std::all_of(samples.begin(), samples.end(), [](int16_t s) { return std::abs(s) <= 1; });
+}
+
+// Loading TimGM6mb takes FluidSynth 13 MiB of address space beyond the program's
+// (bench/README.md); it does not check every allocation on the way and crashes when
+// `ulimit -v` leaves too little, so the load goes ahead only with room to spare.
+constexpr std::size_t soundFontRoom = 32u << 20;
+
+// A SoundFont is a RIFF file of form "sfbk".
+std::optional<std::string> soundFontFault(const std::filesystem::path& path) {
+    const FileBytes start = readRegularFile(path, 12);
+    if (start.fault) return start.fault;
+    const auto& b = start.bytes;
+    const bool riff = b.size() == 12 && std::equal(b.begin(), b.begin() + 4, "RIFF") &&
+                      std::equal(b.begin() + 8, b.end(), "sfbk");
+    if (!riff) return "not a SoundFont";
+    return std::nullopt;
+}
+
+std::optional<std::string> addressSpaceFault(const std::filesystem::path& soundFont) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    std::size_t pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    std::error_code error;
+    const std::size_t needed = pages * std::size_t(sysconf(_SC_PAGESIZE)) + soundFontRoom +
+                               2 * std::filesystem::file_size(soundFont, error);
+    if (needed <= limit.rlim_cur) return std::nullopt;
+    return "loading it needs about " +
+           std::to_string((needed - limit.rlim_cur + (1 << 20) - 1) >> 20) +
+           " MiB more address space than the limit allows (ulimit -v)";
 }
 
 }  // namespace
@@ -49,6 +87,9 @@ MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
     // cuts the last notes' release short and clicks at the seam. The tunes set their own
     // programs at their start, and play() resets the synthesizer before a new tune.
     fluid_settings_setint(settings_.get(), "player.reset-synth", 0);
+    fault_ = soundFontFault(soundFont);
+    if (!fault_) fault_ = addressSpaceFault(soundFont);
+    if (fault_) return;
     synth_.reset(new_fluid_synth(settings_.get()));
     if (!synth_) {
         fault_ = "FluidSynth cannot make a synthesizer";

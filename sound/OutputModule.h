@@ -1,45 +1,43 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <stddef.h>
-#include <stdint.h>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
 
-// Where the players' front meets the sound output in the module brelmoor_mixer, which
-// holds SDL_mixer, FluidSynth and the sound files, so the game starts without loading
-// those libraries. Only C types cross: opaque handles, C strings and a table of calls.
-// The front makes every call on its worker thread, one at a time.
-extern "C" {
+// The sound output in the module brelmoor_mixer, which holds SDL_mixer, FluidSynth and the
+// sound files, so the game starts without loading those libraries. The front makes every
+// call on its worker thread, one at a time.
+class SoundOutput {
+public:
+    virtual ~SoundOutput() = default;
 
-// The open output, and one player's place in it.
-struct SoundOutput;
-struct OutputPlayer;
+    // Players are numbered by the front from 0. Each effect player gets a mixer channel
+    // of its own; all music players share the one synthesizer.
+    virtual void addPlayer(int player, bool music) = 0;
+    // The players' four operations, as SoundPlayer describes them.
+    virtual void setVolume(int player, int32_t volume) = 0;
+    virtual void setFile(int player, const std::string& name) = 0;
+    virtual void start(int player) = 0;
+    virtual void stop(int player) = 0;
+    // Called whenever the worker has nothing queued, and again after the time it returns:
+    // the output closes its device once all has been quiet for a while, and notices a
+    // lost device. Nothing means the device is closed and nothing need be looked at.
+    virtual std::optional<std::chrono::milliseconds> idle() = 0;
+};
 
 struct OutputSettings {
-    const char* soundsDirectory;
-    const char* soundFont;
+    std::filesystem::path soundsDirectory;
+    std::filesystem::path soundFont;
+    // How long the device stays open after the last sound has ended.
+    std::chrono::milliseconds restAfter{0};
 };
 
-struct OutputCalls {
-    // Opens the output. When the device, a file or the SoundFont is missing, the output
-    // warns once and goes on without that sound; it is never null.
-    SoundOutput* (*open)(const OutputSettings* settings);
-    // Stops every sound, closes the output and frees its players.
-    void (*close)(SoundOutput* output);
-    // Each effect player gets a mixer channel of its own; all music players share the
-    // one synthesizer.
-    OutputPlayer* (*addPlayer)(SoundOutput* output, bool music);
-    // Stops the player first.
-    void (*removePlayer)(SoundOutput* output, OutputPlayer* player);
-    // The players' four operations, as SoundPlayer describes them; a name may hold NUL.
-    void (*setVolume)(SoundOutput* output, OutputPlayer* player, int32_t volume);
-    void (*setFile)(SoundOutput* output, OutputPlayer* player, const char* name, size_t length);
-    void (*start)(SoundOutput* output, OutputPlayer* player);
-    void (*stop)(SoundOutput* output, OutputPlayer* player);
-};
+// The module's one symbol, found by this name. The output loads the SoundFont and warns
+// about what is missing, but opens the device only when a sound starts; it is never null.
+extern "C" SoundOutput* brelmoorMakeOutput(const OutputSettings& settings);
 
-// The module's one symbol, found by this name.
-const OutputCalls* brelmoorOutputCalls(void);
-}
-
-inline constexpr const char* outputCallsName = "brelmoorOutputCalls";
-using OutputCallsFunction = const OutputCalls* (*)();
+inline constexpr const char* makeOutputName = "brelmoorMakeOutput";
+using MakeOutputFunction = SoundOutput* (*)(const OutputSettings&);

@@ -4,101 +4,94 @@
 #include "sound/OutputModule.h"
 #include "sound/PlayerInputs.h"
 #include "sound/RegularFile.h"
+#include "sound/SoundWorker.h"
 
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 
+// Used on the worker thread only.
 struct Sound::Output {
     SoundSettings settings;
-    // Set on the worker thread, and used there only.
-    const OutputCalls* calls = nullptr;
-    SoundOutput* open = nullptr;
+    std::unique_ptr<SoundOutput> output;
 
     void load();
-    void close();
+    // Runs one call on the output; without one, after its warning, every call is silent.
+    template <class Call>
+    void run(Call call);
 };
 
 namespace {
 
-// Each call of a player is queued as it is for the worker, which makes it on the
-// player's place in the output.
+void warn(const std::string& message) {
+    std::fprintf(stderr, "brelmoor: sound: %s\n", message.c_str());
+}
+
+// Each call of a player is queued as it is for the worker, which makes it on the output.
 class QueuedPlayer final : public SoundPlayer {
 public:
-    QueuedPlayer(SoundWorker& worker, std::shared_ptr<Sound::Output> output, bool music)
-        : worker_(worker), place_(std::make_shared<Place>(Place{std::move(output), nullptr})) {
-        worker_.post([place = place_, music] {
-            if (place->output->open)
-                place->player = place->output->calls->addPlayer(place->output->open, music);
-        });
+    QueuedPlayer(std::shared_ptr<SoundWorker> worker, std::shared_ptr<Sound::Output> output, int id,
+                 bool music)
+        : worker_(std::move(worker)), output_(std::move(output)), id_(id) {
+        post([music](SoundOutput& output, int id) { output.addPlayer(id, music); });
     }
     ~QueuedPlayer() override {
-        call([](const OutputCalls& calls, SoundOutput* output, OutputPlayer* player) {
-            calls.removePlayer(output, player);
-        });
+        post([](SoundOutput& output, int id) { output.stop(id); });
     }
 
     void SetVolume(int32_t volume) override {
-        call([volume](const OutputCalls& calls, SoundOutput* output, OutputPlayer* player) {
-            calls.setVolume(output, player, volume);
-        });
+        post([volume](SoundOutput& output, int id) { output.setVolume(id, volume); });
     }
     void SetFile(const std::string& fileName) override {
-        call([fileName](const OutputCalls& calls, SoundOutput* output, OutputPlayer* player) {
-            calls.setFile(output, player, fileName.data(), fileName.size());
-        });
+        post([fileName](SoundOutput& output, int id) { output.setFile(id, fileName); });
     }
     void StartPlayback() override {
-        call([](const OutputCalls& calls, SoundOutput* output, OutputPlayer* player) {
-            calls.start(output, player);
-        });
+        post([](SoundOutput& output, int id) { output.start(id); });
     }
     void StopPlayback() override {
-        call([](const OutputCalls& calls, SoundOutput* output, OutputPlayer* player) {
-            calls.stop(output, player);
-        });
+        post([](SoundOutput& output, int id) { output.stop(id); });
     }
 
 private:
-    // The player's place in the output, made by the worker; without an output, after its
-    // warning, every call is silent.
-    struct Place {
-        std::shared_ptr<Sound::Output> output;
-        OutputPlayer* player = nullptr;
-    };
-
     template <class Call>
-    void call(Call work) {
-        worker_.post([place = place_, work] {
-            if (place->player) work(*place->output->calls, place->output->open, place->player);
+    void post(Call call) {
+        worker_->post([output = output_, id = id_, call] {
+            output->run([&](SoundOutput& o) { call(o, id); });
         });
     }
 
-    SoundWorker& worker_;
-    std::shared_ptr<Place> place_;
+    std::shared_ptr<SoundWorker> worker_;
+    std::shared_ptr<Sound::Output> output_;
+    int id_ = 0;
 };
 
 }  // namespace
 
 Sound::Sound(SoundSettings settings, Opening opening)
-    : output_(std::make_shared<Output>(Output{std::move(settings)})),
-      worker_(opening == Opening::OnRequest) {
-    worker_.post([output = output_] { output->load(); });
+    : output_(std::make_shared<Output>(Output{std::move(settings), nullptr})),
+      worker_(std::make_shared<SoundWorker>(opening == Opening::OnRequest, [output = output_] {
+          return output->output ? output->output->idle() : std::nullopt;
+      })) {
+    if (worker_->fault()) {
+        warn("cannot start the sound's thread: " + *worker_->fault() + "; playing without sound");
+    }
+    worker_->post([output = output_] { output->load(); });
 }
 
 // The output closes on the worker, after the calls still queued.
 Sound::~Sound() {
-    worker_.post([output = output_] { output->close(); });
+    worker_->post([output = output_] { output->output.reset(); });
 }
 
 bool Sound::closeWithin(std::chrono::milliseconds longest) {
-    worker_.post([output = output_] { output->close(); });
-    return worker_.finishWithin(longest);
+    worker_->post([output = output_] { output->output.reset(); });
+    return worker_->finishWithin(longest);
 }
 
-void Sound::open() { worker_.release(); }
+void Sound::open() { worker_->release(); }
 
 // The module stays loaded once loaded: SDL and FluidSynth keep threads and state of their
 // own, which must not be unmapped under them; the process frees it at its end.
@@ -107,32 +100,41 @@ void Sound::Output::load() {
     // The loader would open a named pipe and wait, and hold its lock meanwhile.
     std::optional<std::string> fault = regularFileFault(path);
     void* module = fault ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    const auto outputCalls =
-        module ? reinterpret_cast<OutputCallsFunction>(dlsym(module, outputCallsName)) : nullptr;
-    if (!outputCalls) {
+    const auto makeOutput =
+        module ? reinterpret_cast<MakeOutputFunction>(dlsym(module, makeOutputName)) : nullptr;
+    if (!makeOutput) {
         const char* why = fault ? nullptr : dlerror();
         if (!fault) fault = why ? why : "it is not the game's sound output";
-        std::fprintf(
-            stderr, "brelmoor: sound: cannot load the sound output %s: %s; playing without sound\n",
-            quoted(path).c_str(), fault->c_str());
+        warn("cannot load the sound output " + quoted(path) + ": " + *fault +
+             "; playing without sound");
         return;
     }
-    calls = outputCalls();
-    const OutputSettings c{settings.soundsDirectory.c_str(), settings.soundFont.c_str()};
-    open = calls->open(&c);
+    try {
+        output.reset(
+            makeOutput({settings.soundsDirectory, settings.soundFont, settings.restAfter}));
+    } catch (const std::bad_alloc&) {
+        warn("out of memory while loading the sound; playing without sound");
+    }
 }
 
-void Sound::Output::close() {
-    if (open) calls->close(open);
-    open = nullptr;
+// Memory may run out while a file loads; the game goes on without sound rather than end.
+template <class Call>
+void Sound::Output::run(Call call) {
+    if (!output) return;
+    try {
+        call(*output);
+    } catch (const std::bad_alloc&) {
+        output.reset();
+        warn("out of memory while loading the sound; playing without sound");
+    }
 }
 
 std::unique_ptr<SoundPlayer> Sound::makePlayer(bool music) {
-    return std::make_unique<QueuedPlayer>(worker_, output_, music);
+    return std::make_unique<QueuedPlayer>(worker_, output_, players_++, music);
 }
 
 std::unique_ptr<SoundPlayer> Sound::makeMusicPlayer() { return makePlayer(true); }
 
 std::unique_ptr<SoundPlayer> Sound::makeEffectPlayer() { return makePlayer(false); }
 
-void Sound::waitUntilIdle() { worker_.waitUntilIdle(); }
+void Sound::waitUntilIdle() { worker_->waitUntilIdle(); }

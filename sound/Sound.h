@@ -3,26 +3,27 @@
 
 #include "sound/SoundPlayer.h"
 #include "sound/SoundSettings.h"
-#include "sound/SoundWorker.h"
 
 #include <chrono>
 #include <memory>
 
+class SoundWorker;
+
 // The game's sound: the maker of its two players, the front of the sound. Every call of a
 // player is carried out in order on one worker thread of its own, which first loads the
-// output (the module brelmoor_mixer, with SDL, FluidSynth and the SoundFont) and opens it;
-// the players' four operations only queue their work and return at once.
+// output (the module brelmoor_mixer, with SDL, FluidSynth and the SoundFont); the players'
+// four operations only queue their work and return at once. The output opens its device
+// only while something plays.
 //
-// When the module, the output, a file or the SoundFont is missing, the game goes on
-// without that sound after one warning line on stderr per fault.
+// When the module, the output, a file, the SoundFont or the worker's thread is missing,
+// the game goes on without that sound after one warning line on stderr per fault.
 //
-// It must outlive every player it made: the window creates it before its players and
-// destroys it after them. SDL_mixer has one output per process, so there is one Sound
-// at a time.
+// The players share the worker and the output with it, so they may outlive it. SDL_mixer
+// has one output per process, so there is one Sound at a time.
 class Sound {
 public:
-    // The output opens at once, or when open() is called; the players' calls wait
-    // in order until then.
+    // The output loads at once, or when open() is called; the players' calls wait in
+    // order until then.
     enum class Opening { Now, OnRequest };
 
     explicit Sound(SoundSettings settings = {}, Opening opening = Opening::Now);
@@ -49,14 +50,14 @@ public:
     // its exit handlers, which the thread may be holding up. Later calls are dropped.
     bool closeWithin(std::chrono::milliseconds longest);
 
-    // The loaded module and its open output, shared with the worker's tasks, so a
-    // thread left behind never outlives them.
+    // The loaded module and its output, shared with the worker's tasks, so a thread left
+    // behind never outlives them.
     struct Output;
 
 private:
     std::unique_ptr<SoundPlayer> makePlayer(bool music);
 
     std::shared_ptr<Output> output_;
-    // Last, so the thread ends before anything it uses goes.
-    SoundWorker worker_;
+    std::shared_ptr<SoundWorker> worker_;
+    int players_ = 0;
 };

@@ -44,7 +44,7 @@ Mix_Chunk* SoundBank::chunk(const std::string& name) {
     if (known == chunks_.end()) {
         known = chunks_.emplace(name, loadChunk(name)).first;
     }
-    return known->second.get();
+    return known->second ? &known->second->chunk : nullptr;
 }
 
 std::optional<std::vector<uint8_t>> SoundBank::read(const std::string& name) {
@@ -76,16 +76,39 @@ std::optional<std::vector<uint8_t>> SoundBank::loadMusic(const std::string& name
     return bytes;
 }
 
-Mix_Chunk* SoundBank::loadChunk(const std::string& name) {
+std::unique_ptr<SoundBank::Decoded> SoundBank::loadChunk(const std::string& name) {
     const auto bytes = read(name);
     if (!bytes) return nullptr;
     if (auto fault = wavFault(*bytes)) {
         cannotPlay(name, *fault);
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1);
-    if (!chunk) cannotPlay(name, "its sound data cannot be decoded");
-    return chunk;
+    // SDL's WAV reader, as SDL_mixer's loader uses, and its converter to the mixer's format.
+    SDL_AudioSpec wavFormat{};
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    SDL_AudioCVT convert{};
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1, &wavFormat, &data,
+                        &length) ||
+        SDL_BuildAudioCVT(&convert, wavFormat.format, wavFormat.channels, wavFormat.freq,
+                          AUDIO_S16SYS, outputChannels, outputRate) < 0) {
+        if (data) SDL_FreeWAV(data);
+        cannotPlay(name, "its sound data cannot be decoded");
+        return nullptr;
+    }
+    auto decoded = std::make_unique<Decoded>();
+    decoded->samples.assign(data, data + length);
+    SDL_FreeWAV(data);
+    if (convert.needed) {
+        decoded->samples.resize(std::size_t(length) * std::size_t(convert.len_mult));
+        convert.buf = decoded->samples.data();
+        convert.len = int(length);
+        SDL_ConvertAudio(&convert);
+        decoded->samples.resize(std::size_t(convert.len_cvt));
+    }
+    decoded->chunk =
+        Mix_Chunk{0, decoded->samples.data(), Uint32(decoded->samples.size()), MIX_MAX_VOLUME};
+    return decoded;
 }
 
 void SoundBank::cannotPlay(const std::string& name, const std::string& why) {

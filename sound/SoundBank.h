@@ -13,33 +13,42 @@
 
 class Warnings;
 
+// The mixer's format, which the cry is decoded to: signed 16-bit samples in the machine's
+// byte order, interleaved stereo, the layout the synthesizer renders.
+inline constexpr int outputRate = 44100;
+inline constexpr int outputChannels = 2;
+
 // The sound files of one sounds directory by bare name, each read, checked and loaded
-// once and kept while the output is open: the game sets its music file at every start
-// and switches between two tunes. A file that cannot be played is remembered as such,
-// so it is neither read nor warned about again. Used on the worker thread only.
+// once and kept for the output's life, through every opening of the device: the game sets
+// its music file at every start and switches between two tunes. A file that cannot be
+// played is remembered as such, so it is neither read nor warned about again. Used on the
+// worker thread only.
 class SoundBank {
 public:
     SoundBank(std::filesystem::path directory, Warnings& warnings);
 
     // A checked MIDI file, or null when it cannot be played; the warning has been given.
     const std::vector<uint8_t>* music(const std::string& name);
-    // A decoded WAV file, or null when it cannot be played; the warning has been given.
+    // A WAV file decoded to the mixer's format, or null when it cannot be played; the
+    // warning has been given. It needs no open device.
     Mix_Chunk* chunk(const std::string& name);
     std::filesystem::path pathOf(const std::string& name) const { return directory_ / name; }
 
 private:
-    struct FreeChunk {
-        void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+    // SDL_mixer's own loader needs an open device; this chunk owns its samples.
+    struct Decoded {
+        std::vector<uint8_t> samples;
+        Mix_Chunk chunk{};
     };
 
     // The file's bytes, or nothing after a warning.
     std::optional<std::vector<uint8_t>> read(const std::string& name);
     std::optional<std::vector<uint8_t>> loadMusic(const std::string& name);
-    Mix_Chunk* loadChunk(const std::string& name);
+    std::unique_ptr<Decoded> loadChunk(const std::string& name);
     void cannotPlay(const std::string& name, const std::string& why);
 
     std::filesystem::path directory_;
     Warnings& warnings_;
     std::map<std::string, std::optional<std::vector<uint8_t>>> music_;
-    std::map<std::string, std::unique_ptr<Mix_Chunk, FreeChunk>> chunks_;
+    std::map<std::string, std::unique_ptr<Decoded>> chunks_;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 
 // The game's sound folder, found from the running program's folder as it was laid out
@@ -17,4 +18,8 @@ struct SoundSettings {
     std::filesystem::path soundsDirectory = defaultSoundsDirectory();
     std::filesystem::path soundFont = defaultSoundFont();
     std::filesystem::path mixerModule = defaultMixerModule();
+    // How long the output keeps its device after the last sound has ended: long enough
+    // for the pause between two cries of a game, short enough that the sound server can
+    // let its device sleep soon after.
+    std::chrono::milliseconds restAfter{1500};
 };

@@ -4,19 +4,28 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 // One thread that carries out tasks one at a time, in the order they were posted.
 // Posting only queues, so the caller never waits for the work itself.
 class SoundWorker {
 public:
-    // A held worker only queues its tasks until release().
-    explicit SoundWorker(bool held = false);
+    // Asked whenever nothing is queued, and again once the time it returns has passed;
+    // nothing means not until the next task.
+    using WhenIdle = std::function<std::optional<std::chrono::milliseconds>()>;
+
+    // A held worker only queues its tasks until release(). When no thread can be made
+    // (the process may have too many), the worker drops every task and fault() says why.
+    explicit SoundWorker(bool held = false, WhenIdle whenIdle = {});
     // Carries out the tasks still queued, then ends the thread; a worker that is still
     // held carries out nothing.
     ~SoundWorker();
     SoundWorker(const SoundWorker&) = delete;
     SoundWorker& operator=(const SoundWorker&) = delete;
+
+    const std::optional<std::string>& fault() const { return fault_; }
 
     void post(std::function<void()> task);
     void release();
@@ -36,5 +45,6 @@ private:
     void stop();
 
     std::shared_ptr<Queue> queue_;
+    std::optional<std::string> fault_;
     std::thread thread_;
 };

@@ -3,9 +3,11 @@
 # startPulseServer starts a PulseAudio daemon with one null sink, "out", whose monitor
 # "out.monitor" records what it plays, and exports PULSE_SERVER for its clients. PulseAudio
 # refuses to run as root, so as root it runs as the user brelmoor-sound, made for it, in a
-# folder of its own under /tmp. stopPulseServer ends it and removes the folder.
+# folder of its own under /tmp. killPulseServer ends it at once, as a crash would, and
+# startPulseServer then starts it again in the same folder, so its clients find it where it
+# was. stopPulseServer ends it and removes the folder.
 startPulseServer() {
-    pulse_dir=$(mktemp -d /tmp/brelmoor-pulse.XXXXXX)
+    pulse_dir=${pulse_dir:-$(mktemp -d /tmp/brelmoor-pulse.XXXXXX)}
     pulse_as=()
     if [ "$(id -u)" -eq 0 ]; then
         id brelmoor-sound >/dev/null 2>&1 ||
@@ -25,6 +27,14 @@ startPulseServer() {
     echo "the PulseAudio server did not start; its log:" >&2
     cat "$pulse_dir/log" >&2
     return 1
+}
+
+killPulseServer() {
+    local pid _
+    pid=$(cat "$pulse_dir/pulse/pid" 2>/dev/null) || return 0
+    kill -9 "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    rm -f "$pulse_dir/native" "$pulse_dir/pulse/pid"
 }
 
 stopPulseServer() {

@@ -79,9 +79,12 @@ lines=$(wc -l <"$work/pipes.log")
 [ "$failures" -eq 0 ] || cat "$work/pipes.log" >&2
 
 # SDL's disk driver opens its file for writing, which for a named pipe without a reader
-# never returns: the sound thread is stuck in the system call for good.
+# never returns: once a game starts its music, the sound thread is stuck in the system
+# call for good.
 mkfifo "$work/device"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/device startGame "$work/stuck.log"
+sleep 1
+xdotool key --window "$window" F2
 sleep 1
 started=$(date +%s%N)
 xdotool key --window "$window" --clearmodifiers alt+F4

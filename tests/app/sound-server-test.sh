@@ -1,67 +1,171 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# One game start of the real program through a real sound server: a PulseAudio daemon of
-# the test's own with a null sink, whose monitor is recorded. The game music must be heard
-# there, and the game must warn about nothing and end with status 0.
-#   sound-server-test.sh GAME SCRATCH_DIR
+# Games of the real program through a real sound server of the test's own, PulseAudio or
+# PipeWire, with a null sink whose monitor is recorded:
+#   1. at rest, before any game, the game holds no stream at the server;
+#   2. a game start is heard, and its stream shows as the game, with its icon and the
+#      media role "game";
+#   3. within 3 s of the game's end the stream is gone;
+#   4. nothing has been warned so far;
+#   5. the server is killed during a game and started again: the game says so in one line
+#      and plays on, and the next game start is heard again;
+#   6. PulseAudio's server stops answering for a while: the game says so in one line, and
+#      the music is heard again once the server answers;
+#   7. the game ends with status 0.
+#   sound-server-test.sh pulseaudio|pipewire GAME SCRATCH_DIR [SDL_AUDIODRIVER]
 set -euo pipefail
 . "$(dirname "$0")/../support/need-tool.sh"
+server=$1 game=$2 work=$3 driver=${4:-pulseaudio}
+needTool "$server" "$server"
+[ "$server" = pulseaudio ] || { needTool wireplumber wireplumber; needTool pipewire-pulse pipewire-pulse; needTool dbus-daemon dbus-daemon; }
 needTool Xvfb xvfb
 needTool openbox openbox
 needTool xdotool xdotool
-needTool pulseaudio pulseaudio
 needTool pactl pulseaudio-utils
 needTool parec pulseaudio-utils
 needTool python3 python3
-game=$1 work=$2
 here=$(dirname "$0")
 rm -rf "$work"
 mkdir -p "$work"
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; stopPulseServer' EXIT
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime DBUS_SESSION_BUS_ADDRESS=disabled:
 
 . "$here/../../tools/x-display.sh"
-. "$here/../../tools/pulse-server.sh"
+case $server in
+pulseaudio)
+    . "$here/../../tools/pulse-server.sh"
+    startServer() { startPulseServer; }
+    killServer() { killPulseServer; }
+    serverPids() { cat "$pulse_dir/pulse/pid"; }
+    stopServer() { stopPulseServer; }
+    ;;
+pipewire)
+    . "$here/../../tools/pipewire-server.sh"
+    startServer() { startPipeWireServer; }
+    killServer() { killPipeWireServer; }
+    serverPids() { pipeWireProcesses; }
+    stopServer() { stopPipeWireServer; }
+    ;;
+*) echo "unknown server $server" >&2; exit 2 ;;
+esac
+trap 'kill "${pids[@]}" 2>/dev/null || true; stopServer' EXIT
 startXDisplay "$work"
-startPulseServer
+startServer
 
-parec --device=out.monitor --raw --format=s16le --rate=44100 --channels=1 >"$work/out.raw" &
-recorder=$!
-pids+=("$recorder")
-SDL_AUDIODRIVER=pulseaudio "$game" >"$work/game.log" 2>&1 &
+failures=0
+fail() {
+    printf 'FAIL: %s\n' "$1" >&2
+    failures=$((failures + 1))
+}
+
+# record FILE: records the monitor until the server goes or the recorder is ended.
+record() {
+    parec --device=out.monitor --raw --format=s16le --rate=44100 --channels=1 >"$1" 2>/dev/null &
+    recorder=$!
+    pids+=("$recorder")
+}
+
+# tenthsHeard FILE: how many tenths of a second of the recording hold sound.
+tenthsHeard() {
+    python3 - "$1" <<'PY'
+import array, sys
+data = open(sys.argv[1], "rb").read()
+samples = array.array("h", data[:len(data) // 2 * 2])
+tenth = 4410
+print(sum(max(map(abs, samples[i:i + tenth])) > 300 for i in range(0, len(samples) - tenth, tenth)))
+PY
+}
+
+streams() { pactl list short sink-inputs | wc -l; }
+
+# property NAME: the value of the property of the one stream, as pactl shows it.
+property() {
+    pactl list sink-inputs | sed -n "s/^[[:space:]]*$1 = \"\(.*\)\"\$/\1/p" | head -n1
+}
+
+record "$work/first.raw"
+SDL_AUDIODRIVER=$driver "$game" >"$work/game.log" 2>&1 &
 game_pid=$!
 pids+=("$game_pid")
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Brelmoor v1\.0$' | head -n1)
 xdotool windowactivate --sync "$window"
-xdotool key --window "$window" F2
+key() { xdotool key --window "$window" "$@"; }
+sleep 1
+[ "$(streams)" -eq 0 ] || fail "a stream is open at the server before any game: $(pactl list short sink-inputs)"
+
+key F2
 sleep 1.5
-xdotool key --window "$window" space
+key space
+sleep 0.5
+[ "$(streams)" -eq 1 ] || fail "$(streams) streams at the server during a game, not one"
+for expected in "application.name=Brelmoor" "application.icon_name=org.brelmoor.Brelmoor" \
+    "media.role=game"; do
+    name=${expected%%=*} value=${expected#*=}
+    got=$(property "$name")
+    [ "$got" = "$value" ] || fail "the stream's $name is \"$got\", not \"$value\""
+done
+key F2
+sleep 3
+[ "$(streams)" -eq 0 ] || fail "the stream is still open 3 s after the game's end"
+if [ -s "$work/game.log" ]; then
+    fail "the game warned before the server went away:"
+    cat "$work/game.log" >&2
+fi
+heard=$(tenthsHeard "$work/first.raw")
+echo "the server's monitor heard sound in $heard tenths of a second of the first game"
+[ "$heard" -ge 10 ] || fail "the server's monitor did not hear the first game's music"
+
+key F2
+sleep 1
+killServer
 sleep 1.5
-xdotool key --window "$window" --clearmodifiers alt+F4
+startServer
+record "$work/second.raw"
+sleep 0.5
+key F2
+sleep 0.3
+key F2
+# A server just started holds up its streams for a second or so.
+sleep 3
+kill -INT "$recorder" 2>/dev/null || true
+wait "$recorder" || true
+heard=$(tenthsHeard "$work/second.raw")
+echo "the server's monitor heard sound in $heard tenths of a second after it came back"
+[ "$heard" -ge 10 ] || fail "no music was heard after the server came back"
+
+# A server that stops answering: the game says so, and the music goes on once the server
+# answers again. On PulseAudio's own server: SDL's PipeWire driver tells no stop from a
+# loss, and a PipeWire session stopped and continued here did not serve its PulseAudio
+# clients again within seconds, the recorder's neither.
+stopped=0
+if [ "$server" = pulseaudio ]; then
+    stopped=1
+    serverProcesses=$(serverPids)
+    kill -STOP $serverProcesses
+    sleep 3.5
+    kill -CONT $serverProcesses
+    record "$work/third.raw"
+    sleep 2
+    kill -INT "$recorder" 2>/dev/null || true
+    wait "$recorder" || true
+    heard=$(tenthsHeard "$work/third.raw")
+    echo "the server's monitor heard sound in $heard tenths of a second after it answered again"
+    [ "$heard" -ge 10 ] || fail "no music was heard after the server answered again"
+fi
+
+# xdotool fails when the window has gone before it has let go of the modifiers.
+key --clearmodifiers alt+F4 || true
 status=0
 timeout 10 tail -s 0.01 --pid="$game_pid" -f /dev/null || { echo "FAIL: the game did not end" >&2; exit 1; }
 wait "$game_pid" || status=$?
-kill "$recorder"
-
-failures=0
-if [ "$status" -ne 0 ] || [ -s "$work/game.log" ]; then
-    echo "FAIL: the game ended with status $status and said:" >&2
+[ "$status" -eq 0 ] || fail "the game ended with status $status"
+lines=$(wc -l <"$work/game.log")
+if [ "$lines" -ne $((1 + stopped)) ] ||
+    ! grep -q '^brelmoor: sound: the sound server went away' "$work/game.log" ||
+    { [ "$stopped" -eq 1 ] && ! grep -q '^brelmoor: sound: the sound server stopped answering' "$work/game.log"; }; then
+    fail "the game did not say in one line each that the server went away and stopped answering; it said:"
     cat "$work/game.log" >&2
-    failures=1
 fi
-# The music from F2 on: at least a second of it.
-heard=$(python3 - "$work/out.raw" <<'PY'
-import array, sys
-samples = array.array("h", open(sys.argv[1], "rb").read())
-tenth = 4410
-print(sum(max(map(abs, samples[i:i + tenth])) > 300 for i in range(0, len(samples) - tenth, tenth)))
-PY
-)
-echo "the server's monitor heard sound in $heard tenths of a second"
-if [ "$heard" -lt 10 ]; then
-    echo "FAIL: the server's monitor did not hear the music" >&2
-    failures=1
-fi
-exit "$failures"
+[ "$failures" -eq 0 ] || cat "$work/game.log" >&2
+exit $((failures > 0))

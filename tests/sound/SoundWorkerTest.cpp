@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -64,6 +66,25 @@ TEST(SoundWorker, AThreadStuckInATaskIsLeftBehindAndEndsByItself) {
     }
     EXPECT_FALSE(soundWorkerThreadRuns());
     EXPECT_FALSE(*laterRan);
+}
+
+// The output closes its device a while after the last sound, on the worker's own time:
+// the worker asks it again after the time it names, and not at all once it names none, so
+// a worker at rest wakes for nothing.
+TEST(SoundWorker, AsksWhenIdleAgainOnlyAfterTheTimeItWasTold) {
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    SoundWorker worker(false, [asked]() -> std::optional<std::chrono::milliseconds> {
+        if (++*asked < 4) return 50ms;
+        return std::nullopt;
+    });
+    worker.post([] {});
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(*asked, 4);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(*asked, 4);
+    worker.post([] {});
+    worker.waitUntilIdle();
+    EXPECT_EQ(*asked, 5);
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#include "ProcessWatch.h"
+
+#include "Measures.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string textOf(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+long fieldOf(const std::string& status, const std::string& name) {
+    const auto at = status.find(name + ":");
+    return at == std::string::npos ? 0 : std::stol(status.substr(at + name.size() + 1));
+}
+
+}  // namespace
+
+ProcessSample sampleProcess(pid_t pid) {
+    ProcessSample sample;
+    sample.atNs = bench::nowNs();
+    const std::string dir = "/proc/" + std::to_string(pid);
+    const std::string stat = textOf(dir + "/stat");
+    const auto close = stat.rfind(')');
+    if (close != std::string::npos) {
+        // After the name: state, then fields 4 to 13, then utime and stime.
+        std::istringstream rest(stat.substr(close + 2));
+        std::string field;
+        for (int i = 3; i <= 13; ++i) rest >> field;
+        double user = 0, system = 0;
+        rest >> user >> system;
+        sample.cpuSeconds = (user + system) / double(sysconf(_SC_CLK_TCK));
+    }
+    if (DIR* tasks = opendir((dir + "/task").c_str())) {
+        while (const dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.') continue;
+            const std::string status = textOf(dir + "/task/" + entry->d_name + "/status");
+            sample.sleepsByThread[std::atoi(entry->d_name)] =
+                fieldOf(status, "voluntary_ctxt_switches");
+        }
+        closedir(tasks);
+    }
+    return sample;
+}
+
+ProcessShare shareBetween(const ProcessSample& from, const ProcessSample& to) {
+    const double wall = double(to.atNs - from.atNs) / 1e9;
+    long sleeps = 0;
+    for (const auto& [thread, count] : to.sleepsByThread) {
+        const auto before = from.sleepsByThread.find(thread);
+        sleeps += count - (before == from.sleepsByThread.end() ? 0 : before->second);
+    }
+    return {(to.cpuSeconds - from.cpuSeconds) / wall, double(sleeps) / wall};
+}
+
+long peakResidentKiBOf(pid_t pid) {
+    return fieldOf(textOf("/proc/" + std::to_string(pid) + "/status"), "VmHWM");
+}

@@ -1,0 +1,531 @@
+// SPDX-License-Identifier: MIT
+// The real game as a player has it: the program brelmoor in a real X window, keys through
+// the X server's XTEST, the sound through a real PulseAudio server whose null sink's
+// monitor the bench records. Beside it, bare Qt references in the same run. It prints:
+//   P5  CPU per wall second while racing, against a bare moving circle, with the sound
+//       server's own CPU beside it
+//   P4  peak memory against a bare window
+//   the cry's delay from the key event as the X server stamped it to the cry's first
+//       frame at the server's monitor, and the underruns in the music while racing
+//   at rest: the game's CPU and wake-ups beside a bare window's, and whether the game
+//       still has a stream at the server 3 s after the last sound
+// It always runs itself in an X session of its own (tools/x-display.sh), as it presses
+// keys on whatever window has the focus, and without PULSE_SERVER beside a server of
+// tools/pulse-server.sh; each ends with it.
+#include "Children.h"
+#include "Measures.h"
+#include "MonitorRecording.h"
+#include "ProcessWatch.h"
+#include "XKeys.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using bench::ms;
+using bench::nowNs;
+using namespace std::chrono_literals;
+
+// A game lasts 601 clock ticks of 100 ms.
+constexpr int64_t gameNs = 60'100'000'000;
+// The stretch of each game measured as racing: the music has started, and the time-out
+// has not come.
+constexpr int64_t racingFromNs = 1'500'000'000, racingToNs = 59'000'000'000;
+constexpr int restSeconds = 20;
+// How long the game plays after rest, for its first sound and the clock near it.
+constexpr int64_t restEndNs = 4'000'000'000;
+// A run of exact zeros at least this long while music plays is an underrun.
+constexpr double underrunMs = 0.5;
+// Set by the bench for itself inside its own X session.
+constexpr const char* ownDisplayVariable = "PLAYER_BENCH_OWN_DISPLAY";
+
+void sleepFor(std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }
+void sleepUntil(int64_t ns) {
+    const int64_t left = ns - nowNs();
+    if (left > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+}
+
+QString fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
+
+// xdotool's answer, or an empty string after the timeout.
+QString xdotool(const QStringList& arguments, int timeoutMs) {
+    QProcess tool;
+    tool.start("xdotool", arguments);
+    if (!tool.waitForFinished(timeoutMs)) {
+        tool.kill();
+        tool.waitForFinished(1000);
+        return {};
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput()).split('\n').value(0).trimmed();
+}
+
+// The first visible window whose title matches, activated, or false.
+bool activate(const QString& titlePattern, int timeoutMs) {
+    const QString window =
+        xdotool({"search", "--sync", "--onlyvisible", "--name", titlePattern}, timeoutMs);
+    if (window.isEmpty()) return false;
+    xdotool({"windowactivate", "--sync", window}, 5000);
+    return true;
+}
+
+// The sound server's process: the one whose command line holds its socket's path.
+pid_t soundServerPid() {
+    std::string socket = qEnvironmentVariable("PULSE_SERVER").toStdString();
+    if (socket.rfind("unix:", 0) == 0) socket = socket.substr(5);
+    if (socket.empty()) return -1;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "cmdline");
+        const std::string line{std::istreambuf_iterator<char>(in), {}};
+        if (line.find("pulseaudio") != std::string::npos && line.find(socket) != std::string::npos)
+            return pid_t(std::stoi(name));
+    }
+    return -1;
+}
+
+// The sink inputs at the server of one process, with their properties as pactl gives them.
+std::vector<QString> sinkInputsOf(qint64 pid) {
+    QProcess pactl;
+    pactl.start("pactl", {"list", "sink-inputs"});
+    pactl.waitForFinished(5000);
+    std::vector<QString> found;
+    const QString all = QString::fromUtf8(pactl.readAllStandardOutput());
+    for (const QString& input : all.split("Sink Input #", Qt::SkipEmptyParts)) {
+        if (input.contains(QString("application.process.id = \"%1\"").arg(pid)))
+            found.push_back(input);
+    }
+    return found;
+}
+
+QString propertyOf(const QString& sinkInput, const QString& name) {
+    for (const QString& line : sinkInput.split('\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(name + " = ")) return trimmed.mid(name.size() + 3);
+    }
+    return "(none)";
+}
+
+struct Game {
+    std::optional<XKeys::Press> start;
+    std::vector<XKeys::Press> spaces;
+    ProcessSample gameFrom, gameTo, circleFrom, circleTo, serverFrom, serverTo;
+};
+
+// Races one game along the walls at a speed of 40 from its F2 to its time-out: four
+// presses of an arrow turn the ship and brake the last leg's speed to nothing, a wall
+// stops it, and Space at each corner cries at the checkpoint the leg passed.
+Game playGame(XKeys& keys, qint64 game, qint64 circle, pid_t server) {
+    Game g;
+    // Speeds carry over from the last game; any key that is not an arrow brakes them all.
+    for (int i = 0; i < 8; ++i) {
+        keys.press("b");
+        sleepFor(33ms);
+    }
+    g.start = keys.press("F2");
+    if (!g.start) return g;
+    const int64_t start = serverStampNs(*g.start);
+    bool measuring = false, measured = false;
+    const auto sampleAll = [&](ProcessSample& ofGame, ProcessSample& ofCircle,
+                               ProcessSample& ofServer) {
+        ofGame = sampleProcess(pid_t(game));
+        ofCircle = sampleProcess(pid_t(circle));
+        if (server > 0) ofServer = sampleProcess(server);
+    };
+    const auto watch = [&] {
+        if (!measuring && nowNs() >= start + racingFromNs) {
+            sampleAll(g.gameFrom, g.circleFrom, g.serverFrom);
+            measuring = true;
+        } else if (measuring && !measured && nowNs() >= start + racingToNs) {
+            sampleAll(g.gameTo, g.circleTo, g.serverTo);
+            measured = true;
+        }
+    };
+    // Each leg at 40 twips a tick of 12 ms, with room for late ticks.
+    const struct {
+        const char* arrow;
+        int ms;
+    } legs[] = {{"Down", 1050}, {"Right", 850}, {"Up", 1050}, {"Left", 850}};
+    constexpr int marginMs = 300;
+    for (int leg = 0; nowNs() < start + gameNs; leg = (leg + 1) % 4) {
+        for (int i = 0; i < 4; ++i) {
+            keys.press(legs[leg].arrow);
+            sleepFor(33ms);
+        }
+        const int64_t corner = nowNs() + int64_t(legs[leg].ms + marginMs) * 1'000'000;
+        while (nowNs() < corner && nowNs() < start + gameNs) {
+            watch();
+            sleepFor(20ms);
+        }
+        if (nowNs() >= start + gameNs) break;
+        if (const auto space = keys.press("space")) g.spaces.push_back(*space);
+        watch();
+    }
+    watch();
+    return g;
+}
+
+// The titles of the windows on the screen, to tell what went wrong.
+QString visibleWindows() {
+    QProcess tool;
+    tool.start("sh", {"-c",
+                      "for w in $(xdotool search --onlyvisible --name .); do "
+                      "xdotool getwindowname $w; done"});
+    tool.waitForFinished(5000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).replace('\n', "; ");
+}
+
+// The name prompt at the time-out, and the high-score window's OK after it, which gives
+// the keyboard back to the main window. Each is looked for until it has gone, as a busy
+// machine may open them late or take a key before the window has the focus.
+bool answerPrompt(XKeys& keys, int game) {
+    const int64_t deadline = nowNs() + 45'000'000'000;
+    bool named = false, scoresSeen = false;
+    while (nowNs() < deadline) {
+        const QString prompt =
+            xdotool({"search", "--onlyvisible", "--name", "^Enter your Name$"}, 5000);
+        if (!prompt.isEmpty()) {
+            xdotool({"windowactivate", "--sync", prompt}, 5000);
+            for (const char* key : {"b", "e", "n", "c", "h", "Return"}) keys.press(key);
+            named = true;
+        } else if (named) {
+            const QString scores = xdotool(
+                {"search", "--onlyvisible", "--name", "^Brelmoor High Score list\\.$"}, 5000);
+            if (scores.isEmpty() && scoresSeen) return true;
+            if (!scores.isEmpty()) {
+                scoresSeen = true;
+                xdotool({"windowactivate", "--sync", scores}, 5000);
+                keys.press("Return");
+            }
+        }
+        sleepFor(300ms);
+    }
+    std::fprintf(stderr, "player_bench: %s after game %d; windows: %s\n",
+                 named ? "the high-score window stayed" : "no name prompt", game,
+                 qPrintable(visibleWindows()));
+    return false;
+}
+
+struct CryDelays {
+    std::vector<double> delaysMs, gains, driftsPpm;
+    int rejected = 0;
+};
+
+CryDelays cryDelays(const std::vector<float>& mono, const std::vector<BlockArrival>& arrivals,
+                    const std::vector<float>& cry, const std::vector<Game>& games) {
+    CryDelays d;
+    for (const Game& g : games) {
+        for (const XKeys::Press& space : g.spaces) {
+            const int64_t start = serverStampNs(*g.start);
+            const auto found =
+                cryAfter(mono, arrivals, cry, serverStampNs(space), start, start + gameNs);
+            if (!found) {
+                ++d.rejected;
+                continue;
+            }
+            d.delaysMs.push_back(found->delayMs);
+            d.gains.push_back(found->gain);
+            d.driftsPpm.push_back(found->driftPpm);
+        }
+    }
+    return d;
+}
+
+void row(const char* figure, const char* target, const QString& game, const QString& reference,
+         std::optional<bool> met) {
+    std::printf("%-44s %-12s %-30s %-34s %s\n", figure, target, qPrintable(game),
+                qPrintable(reference),
+                !met   ? "-"
+                : *met ? "yes"
+                       : "NO");
+}
+
+double loadAverage() {
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+int runBench(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QDir binaries(QCoreApplication::applicationDirPath());
+    QTemporaryDir runtimeDir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    if (!environment.contains("SDL_AUDIODRIVER"))
+        environment.insert("SDL_AUDIODRIVER", "pulseaudio");
+    if (!environment.contains("XDG_RUNTIME_DIR"))
+        environment.insert("XDG_RUNTIME_DIR", runtimeDir.path());
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    const pid_t server = soundServerPid();
+    std::printf(
+        "player_bench: %d cores, load average %.2f, display %s, PULSE_SERVER=%s "
+        "(pid %d), SDL_AUDIODRIVER=%s\n",
+        QThread::idealThreadCount(), loadAverage(), qgetenv("DISPLAY").constData(),
+        qgetenv("PULSE_SERVER").constData(), int(server),
+        qPrintable(environment.value("SDL_AUDIODRIVER")));
+    XKeys keys;
+    if (!keys.fault().empty()) {
+        std::fprintf(stderr, "player_bench: %s\n", keys.fault().c_str());
+        return 1;
+    }
+    MonitorRecording monitor;
+    if (!monitor.start()) {
+        std::fprintf(stderr, "player_bench: cannot record the sound server with parec\n");
+        return 1;
+    }
+    // What the server spends on the recording alone, before anything plays.
+    sleepFor(1000ms);
+    const ProcessSample serverAloneFrom = sampleProcess(server);
+    sleepFor(5000ms);
+    const ProcessShare serverAlone = shareBetween(serverAloneFrom, sampleProcess(server));
+    std::printf(
+        "two whole games raced along the walls beside a bare moving circle, then "
+        "%d s at rest beside a bare window; about 3 minutes...\n",
+        restSeconds);
+    std::fflush(stdout);
+    auto circle =
+        startChild(binaries.filePath("bare_reference"), {"--animate", "200000"}, environment);
+    sleepFor(1000ms);
+    auto game = startChild(binaries.filePath("brelmoor"), {}, environment);
+    const QString mainWindow = "^Brelmoor v1\\.0$";
+    if (!activate(mainWindow, 20000)) {
+        std::fprintf(stderr, "player_bench: the game's window did not show\n");
+        return 1;
+    }
+    // The sound's module loads once the first frame is painted.
+    sleepFor(2000ms);
+
+    std::vector<Game> games;
+    QString streamWhileRacing;
+    for (int n = 0; n < 2; ++n) {
+        if (n > 0) activate(mainWindow, 5000);
+        games.push_back(playGame(keys, game->processId(), circle->processId(), server));
+        if (!games.back().start) {
+            std::fprintf(stderr, "player_bench: F2 reached no game\n");
+            return 1;
+        }
+        if (n == 0) {
+            const auto inputs = sinkInputsOf(game->processId());
+            if (!inputs.empty()) streamWhileRacing = inputs.front();
+        }
+        if (!answerPrompt(keys, n + 1)) return 1;
+    }
+    circle->kill();
+    circle->waitForFinished(2000);
+
+    // At rest: the window open, no game, the last sound some seconds ago.
+    auto bare = startChild(binaries.filePath("bare_reference"), {"--idle", "60000"}, environment);
+    const int64_t waitedFrom = nowNs();
+    while (nowNs() < waitedFrom + 20'000'000'000) {
+        const auto last = monitor.lastSoundNs();
+        if (last && nowNs() >= *last + 3'000'000'000) break;
+        sleepFor(100ms);
+    }
+    const auto lastSound = monitor.lastSoundNs();
+    const std::size_t restInputs = sinkInputsOf(game->processId()).size();
+    const double sinceLastSound = lastSound ? double(nowNs() - *lastSound) / 1e9 : NAN;
+    sleepUntil(waitedFrom + 3'000'000'000);
+    const ProcessSample gameRestFrom = sampleProcess(pid_t(game->processId()));
+    const ProcessSample bareRestFrom = sampleProcess(pid_t(bare->processId()));
+    sleepFor(std::chrono::seconds(restSeconds));
+    const ProcessShare gameRest =
+        shareBetween(gameRestFrom, sampleProcess(pid_t(game->processId())));
+    const ProcessShare bareRest =
+        shareBetween(bareRestFrom, sampleProcess(pid_t(bare->processId())));
+    const double gamePeakKiB = double(peakResidentKiBOf(pid_t(game->processId())));
+    const double barePeakKiB = double(peakResidentKiBOf(pid_t(bare->processId())));
+
+    // The first sound after rest: the music of a new game.
+    activate(mainWindow, 5000);
+    const auto restEnd = keys.press("F2");
+    sleepFor(std::chrono::milliseconds(restEndNs / 1'000'000));
+    game->terminate();
+    game->waitForFinished(5000);
+    bare->kill();
+    bare->waitForFinished(2000);
+    monitor.stop();
+
+    const std::vector<int16_t> samples = monitor.samples();
+    const std::vector<BlockArrival> arrivals = monitor.arrivals();
+    const std::vector<float> mono = monoOf(samples);
+    const std::vector<float> cry = soundStartAtRecordingRate(BRELMOOR_CRY, cryTemplateMs);
+    const CryDelays cries = cryDelays(mono, arrivals, cry, games);
+
+    std::size_t underruns = 0, longestZeros = 0;
+    double racingSeconds = 0;
+    const auto shortest = std::size_t(std::ceil(underrunMs * MonitorRecording::rate / 1000));
+    for (const Game& g : games) {
+        const int64_t start = serverStampNs(*g.start);
+        const auto fromClock = clockNear(arrivals, start + racingFromNs);
+        const auto toClock = clockNear(arrivals, start + racingToNs);
+        if (!fromClock || !toClock) continue;
+        const auto from = std::size_t(fromClock->frameAt(double(start + racingFromNs)));
+        const auto to = std::size_t(toClock->frameAt(double(start + racingToNs)));
+        for (const std::size_t run :
+             zeroRuns(samples, MonitorRecording::channels, from, to, shortest)) {
+            ++underruns;
+            longestZeros = std::max(longestZeros, run);
+        }
+        racingSeconds += double(to - from) / MonitorRecording::rate;
+    }
+
+    std::optional<double> firstSoundMs;
+    if (restEnd) {
+        // Read by the clock after the key: the stream that opens for the sound changes
+        // the sink's rate.
+        const int64_t key = serverStampNs(*restEnd);
+        const auto clock =
+            fitRecordingClockBetween(arrivals, MonitorRecording::rate, key, key + restEndNs);
+        const auto from =
+            clock ? std::size_t(std::max(0.0, clock->frameAt(double(key)))) : mono.size();
+        for (std::size_t f = from; f < mono.size(); ++f) {
+            if (samples[2 * f] != 0 || samples[2 * f + 1] != 0) {
+                firstSoundMs = ms(int64_t(clock->timeOf(double(f))) - key);
+                break;
+            }
+        }
+    }
+
+    // P5 over both games.
+    double gameCpu = 0, circleCpu = 0, serverCpu = 0, gameWakeUps = 0;
+    for (const Game& g : games) {
+        gameCpu += shareBetween(g.gameFrom, g.gameTo).cpuPerWallSecond / double(games.size());
+        gameWakeUps += shareBetween(g.gameFrom, g.gameTo).wakeUpsPerSecond / double(games.size());
+        circleCpu += shareBetween(g.circleFrom, g.circleTo).cpuPerWallSecond / double(games.size());
+        if (server > 0)
+            serverCpu +=
+                shareBetween(g.serverFrom, g.serverTo).cpuPerWallSecond / double(games.size());
+    }
+    const double p5 = gameCpu / circleCpu, p4 = gamePeakKiB / barePeakKiB;
+
+    std::printf("\n%-44s %-12s %-30s %-34s %s\n", "figure", "target", "game", "reference", "met");
+    row("P5 CPU s per wall s racing, to the circle", "<= 1.3",
+        QString("%1 (ratio %2)").arg(fixed(gameCpu, 4), fixed(p5, 2)),
+        QString("circle %1; server %2").arg(fixed(circleCpu, 4), fixed(serverCpu, 4)), p5 <= 1.3);
+    row("P4 peak resident memory, to a bare window", "<= 2.5",
+        QString("%1 MiB (ratio %2)").arg(fixed(gamePeakKiB / 1024, 1), fixed(p4, 2)),
+        QString("%1 MiB").arg(fixed(barePeakKiB / 1024, 1)), p4 <= 2.5);
+    const bench::Spread delay = bench::spreadOf(cries.delaysMs);
+    row("cry: key event to the monitor p50/p99/max", "p99 <= 25",
+        cries.delaysMs.empty()
+            ? QString("no cry found")
+            : QString("%1 / %2 / %3 ms")
+                  .arg(fixed(delay.p50, 1), fixed(delay.p99, 1), fixed(delay.max, 1)),
+        QString("%1 cries of %2 Spaces")
+            .arg(cries.delaysMs.size())
+            .arg(cries.delaysMs.size() + cries.rejected),
+        cries.delaysMs.size() >= 60 && delay.p99 <= 25);
+    row("underruns: zero runs >= 0.5 ms in the music", "0",
+        QString("%1 in %2 s (longest %3 ms)")
+            .arg(underruns)
+            .arg(fixed(racingSeconds, 0),
+                 fixed(ms(int64_t(double(longestZeros) * 1e9 / MonitorRecording::rate)), 2)),
+        "-", underruns == 0);
+    row("at rest: CPU s per wall s", "<= 0.002", fixed(gameRest.cpuPerWallSecond, 4),
+        QString("bare window %1").arg(fixed(bareRest.cpuPerWallSecond, 4)),
+        gameRest.cpuPerWallSecond <= 0.002);
+    row("at rest: wake-ups per second", "bare + 5", fixed(gameRest.wakeUpsPerSecond, 1),
+        QString("bare window %1").arg(fixed(bareRest.wakeUpsPerSecond, 1)),
+        gameRest.wakeUpsPerSecond <= bareRest.wakeUpsPerSecond + 5);
+    row("at rest: sink inputs 3 s after the last sound", "0",
+        QString("%1 (%2 s after it)").arg(restInputs).arg(fixed(sinceLastSound, 1)), "-",
+        restInputs == 0);
+    row("first sound after rest: F2 to the music", "<= 60",
+        firstSoundMs ? QString("%1 ms").arg(fixed(*firstSoundMs, 1)) : QString("none"), "-",
+        firstSoundMs && *firstSoundMs <= 60);
+
+    std::printf("\nDetails\n");
+    if (!cries.gains.empty()) {
+        const auto [low, high] = std::minmax_element(cries.gains.begin(), cries.gains.end());
+        std::printf(
+            "  cry: template the first %d ms of Arg.wav, gains found %.3f to %.3f "
+            "(accepted 0.5 to 0.75)\n",
+            cryTemplateMs, *low, *high);
+    }
+    std::printf("  cry: Spaces with no cry (no checkpoint since the last, or no match): %d\n",
+                cries.rejected);
+    std::vector<double> stampAhead, roundTrip;
+    for (const Game& g : games) {
+        for (const XKeys::Press& p : g.spaces) {
+            stampAhead.push_back(ms(serverStampNs(p) - p.sentNs));
+            roundTrip.push_back(ms(p.seenNs - p.sentNs));
+        }
+    }
+    if (!stampAhead.empty()) {
+        const auto [low, high] = std::minmax_element(stampAhead.begin(), stampAhead.end());
+        std::printf(
+            "  X server stamps as CLOCK_MONOTONIC: stamp - send %.2f to %.2f ms, "
+            "send to raw event back p50 %.2f ms\n",
+            *low, *high, bench::spreadOf(roundTrip).p50);
+    }
+    if (!cries.driftsPpm.empty()) {
+        const auto [low, high] =
+            std::minmax_element(cries.driftsPpm.begin(), cries.driftsPpm.end());
+        std::printf(
+            "  recording: %.1f s; its clock, fitted within 5 s of each cry, runs %+.0f to "
+            "%+.0f ppm against CLOCK_MONOTONIC\n",
+            double(mono.size()) / MonitorRecording::rate, *low, *high);
+    }
+    std::printf(
+        "  racing: game wakes %.0f times a second; the sound server %.4f CPU s per wall s,\n"
+        "    of which its monitor's 1 ms fragments to the bench's recording take about %.4f\n"
+        "    (the server with the recording alone, before the game started)\n",
+        gameWakeUps, serverCpu, serverAlone.cpuPerWallSecond);
+    for (std::size_t n = 0; n < games.size(); ++n)
+        std::printf("  game %zu: %zu Spaces\n", n + 1, games[n].spaces.size());
+    if (!streamWhileRacing.isEmpty()) {
+        std::printf("  the game's stream while racing:");
+        for (const char* name :
+             {"media.name", "application.name", "application.icon_name", "media.role"})
+            std::printf(" %s %s;", name, qPrintable(propertyOf(streamWhileRacing, name)));
+        std::printf("\n");
+    } else {
+        std::printf("  the game had no stream at the server while racing\n");
+    }
+    return 0;
+}
+
+// Runs this bench again inside a helper that ends with it: the X session or the sound
+// server of the project's tools.
+int runInside(const char* why, const std::string& command) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    execl("/bin/bash", "bash", "-c", command.c_str(), "bash", self.c_str(), nullptr);
+    std::fprintf(stderr, "player_bench: cannot start %s: %s\n", why, strerror(errno));
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: player_bench\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty(ownDisplayVariable)) {
+        setenv(ownDisplayVariable, "1", 1);
+        return runInside("an X session", std::string(BRELMOOR_X_SESSION) + " \"$1\"");
+    }
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        return runInside("a sound server",
+                         std::string(". ") + BRELMOOR_PULSE_SERVER +
+                             " && trap stopPulseServer EXIT && startPulseServer && \"$1\"");
+    return runBench(argc, argv);
+}
