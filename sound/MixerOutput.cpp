@@ -10,8 +10,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 namespace {
+
+// What a device that cannot be opened leaves the player with.
+constexpr const char* retryingLater = "; playing on silently, and trying again at the next sound";
+
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -76,7 +81,8 @@ bool MixerOutput::openDevice() {
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
     snd_lib_error_set_handler(&ignoreAlsaError);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        cannotOpen("cannot open an audio device: " + sdlError());
+        if (firstDeviceFault())
+            warnings_.warn("cannot open an audio device: " + sdlError() + retryingLater);
         SDL_Quit();
         return false;
     }
@@ -84,8 +90,10 @@ bool MixerOutput::openDevice() {
     // files can rely on one rate and layout.
     if (Mix_OpenAudioDevice(outputRate, AUDIO_S16SYS, outputChannels, bufferFrames, nullptr, 0) !=
         0) {
-        cannotOpen("cannot open the audio device of driver \"" +
-                   std::string(SDL_GetCurrentAudioDriver()) + "\": " + sdlError());
+        if (firstDeviceFault())
+            warnings_.warn("cannot open the audio device of driver \"" +
+                           std::string(SDL_GetCurrentAudioDriver()) + "\": " + sdlError() +
+                           retryingLater);
         SDL_Quit();
         return false;
     }
@@ -149,11 +157,7 @@ bool MixerOutput::deviceLost() const {
 
 bool MixerOutput::sounding() { return musicHolder_ >= 0 || Mix_Playing(-1) > 0; }
 
-void MixerOutput::cannotOpen(const std::string& message) {
-    if (deviceFaultTold_) return;
-    deviceFaultTold_ = true;
-    warnings_.warn(message + "; playing on silently, and trying again at the next sound");
-}
+bool MixerOutput::firstDeviceFault() { return !std::exchange(deviceFaultTold_, true); }
 
 // After this line, a device that cannot be opened again is not told of: the line says
 // what to expect.

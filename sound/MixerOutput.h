@@ -53,7 +53,8 @@ private:
     bool deviceLost() const;
     static bool pipeWireDriver();
     bool sounding();
-    void cannotOpen(const std::string& message);
+    // Whether this is the first fault of the device: the line it gives says what follows.
+    bool firstDeviceFault();
     void tellLost();
     // Whether the player takes this name as its new file; a refused name is warned about.
     bool takesName(const Player& player, const std::string& fileName);

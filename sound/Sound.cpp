@@ -5,6 +5,7 @@
 #include "sound/PlayerInputs.h"
 #include "sound/RegularFile.h"
 #include "sound/SoundWorker.h"
+#include "sound/Warnings.h"
 
 #include <dlfcn.h>
 
@@ -26,9 +27,7 @@ struct Sound::Output {
 
 namespace {
 
-void warn(const std::string& message) {
-    std::fprintf(stderr, "brelmoor: sound: %s\n", message.c_str());
-}
+void warn(const std::string& message) { printSoundWarning(message); }
 
 // Each call of a player is queued as it is for the worker, which makes it on the output.
 class QueuedPlayer final : public SoundPlayer {

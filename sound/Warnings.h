@@ -5,13 +5,18 @@
 #include <set>
 #include <string>
 
+// One line on stderr for a fault of the sound.
+inline void printSoundWarning(const std::string& message) {
+    std::fprintf(stderr, "brelmoor: sound: %s\n", message.c_str());
+}
+
 // The sound's warnings on stderr, each given once: the game sets the same missing file
 // again at every start, and one line tells it all. Used on the worker thread only.
 class Warnings {
 public:
     void warn(const std::string& message) {
         if (!given_.insert(message).second) return;
-        std::fprintf(stderr, "brelmoor: sound: %s\n", message.c_str());
+        printSoundWarning(message);
     }
 
 private:
