@@ -6,6 +6,8 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -64,4 +66,19 @@ ProcessShare shareBetween(const ProcessSample& from, const ProcessSample& to) {
 
 long peakResidentKiBOf(pid_t pid) {
     return fieldOf(textOf("/proc/" + std::to_string(pid) + "/status"), "VmHWM");
+}
+
+pid_t soundServerPid() {
+    const char* server = std::getenv("PULSE_SERVER");
+    std::string socket = server ? server : "";
+    if (socket.rfind("unix:", 0) == 0) socket = socket.substr(5);
+    if (socket.empty()) return -1;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string line = textOf(entry.path() / "cmdline");
+        if (line.find("pulseaudio") != std::string::npos && line.find(socket) != std::string::npos)
+            return pid_t(std::stoi(name));
+    }
+    return -1;
 }

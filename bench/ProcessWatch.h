@@ -28,3 +28,7 @@ ProcessShare shareBetween(const ProcessSample& from, const ProcessSample& to);
 
 // VmHWM of the process, in KiB; 0 once it has gone.
 long peakResidentKiBOf(pid_t pid);
+
+// The PulseAudio server in PULSE_SERVER: the one whose command line holds its socket's
+// path; -1 when there is none.
+pid_t soundServerPid();

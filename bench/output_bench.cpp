@@ -117,20 +117,6 @@ std::vector<int16_t> renderedTune(const char* midi, int seconds) {
     return pcm;
 }
 
-pid_t soundServerPid() {
-    std::string socket = qEnvironmentVariable("PULSE_SERVER").toStdString();
-    if (socket.rfind("unix:", 0) == 0) socket = socket.substr(5);
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (socket.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "cmdline");
-        const std::string line{std::istreambuf_iterator<char>(in), {}};
-        if (line.find("pulseaudio") != std::string::npos && line.find(socket) != std::string::npos)
-            return pid_t(std::stoi(name));
-    }
-    return -1;
-}
-
 struct Run {
     bool ok = false;
     int64_t open = 0, end = 0;

@@ -15,6 +15,7 @@
 #include "Children.h"
 #include "Measures.h"
 #include "MonitorRecording.h"
+#include "PlayerSession.h"
 #include "ProcessWatch.h"
 #include "XKeys.h"
 
@@ -43,11 +44,6 @@ using bench::ms;
 using bench::nowNs;
 using namespace std::chrono_literals;
 
-// A game lasts 601 clock ticks of 100 ms.
-constexpr int64_t gameNs = 60'100'000'000;
-// The stretch of each game measured as racing: the music has started, and the time-out
-// has not come.
-constexpr int64_t racingFromNs = 1'500'000'000, racingToNs = 59'000'000'000;
 constexpr int restSeconds = 20;
 // How long the game plays after rest, for its first sound and the clock near it.
 constexpr int64_t restEndNs = 4'000'000'000;
@@ -56,50 +52,7 @@ constexpr double underrunMs = 0.5;
 // Set by the bench for itself inside its own X session.
 constexpr const char* ownDisplayVariable = "PLAYER_BENCH_OWN_DISPLAY";
 
-void sleepFor(std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }
-void sleepUntil(int64_t ns) {
-    const int64_t left = ns - nowNs();
-    if (left > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(left));
-}
-
 QString fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
-
-// xdotool's answer, or an empty string after the timeout.
-QString xdotool(const QStringList& arguments, int timeoutMs) {
-    QProcess tool;
-    tool.start("xdotool", arguments);
-    if (!tool.waitForFinished(timeoutMs)) {
-        tool.kill();
-        tool.waitForFinished(1000);
-        return {};
-    }
-    return QString::fromUtf8(tool.readAllStandardOutput()).split('\n').value(0).trimmed();
-}
-
-// The first visible window whose title matches, activated, or false.
-bool activate(const QString& titlePattern, int timeoutMs) {
-    const QString window =
-        xdotool({"search", "--sync", "--onlyvisible", "--name", titlePattern}, timeoutMs);
-    if (window.isEmpty()) return false;
-    xdotool({"windowactivate", "--sync", window}, 5000);
-    return true;
-}
-
-// The sound server's process: the one whose command line holds its socket's path.
-pid_t soundServerPid() {
-    std::string socket = qEnvironmentVariable("PULSE_SERVER").toStdString();
-    if (socket.rfind("unix:", 0) == 0) socket = socket.substr(5);
-    if (socket.empty()) return -1;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "cmdline");
-        const std::string line{std::istreambuf_iterator<char>(in), {}};
-        if (line.find("pulseaudio") != std::string::npos && line.find(socket) != std::string::npos)
-            return pid_t(std::stoi(name));
-    }
-    return -1;
-}
 
 // The sink inputs at the server of one process, with their properties as pactl gives them.
 std::vector<QString> sinkInputsOf(qint64 pid) {
@@ -121,106 +74,6 @@ QString propertyOf(const QString& sinkInput, const QString& name) {
         if (trimmed.startsWith(name + " = ")) return trimmed.mid(name.size() + 3);
     }
     return "(none)";
-}
-
-struct Game {
-    std::optional<XKeys::Press> start;
-    std::vector<XKeys::Press> spaces;
-    ProcessSample gameFrom, gameTo, circleFrom, circleTo, serverFrom, serverTo;
-};
-
-// Races one game along the walls at a speed of 40 from its F2 to its time-out: four
-// presses of an arrow turn the ship and brake the last leg's speed to nothing, a wall
-// stops it, and Space at each corner cries at the checkpoint the leg passed.
-Game playGame(XKeys& keys, qint64 game, qint64 circle, pid_t server) {
-    Game g;
-    // Speeds carry over from the last game; any key that is not an arrow brakes them all.
-    for (int i = 0; i < 8; ++i) {
-        keys.press("b");
-        sleepFor(33ms);
-    }
-    g.start = keys.press("F2");
-    if (!g.start) return g;
-    const int64_t start = serverStampNs(*g.start);
-    bool measuring = false, measured = false;
-    const auto sampleAll = [&](ProcessSample& ofGame, ProcessSample& ofCircle,
-                               ProcessSample& ofServer) {
-        ofGame = sampleProcess(pid_t(game));
-        ofCircle = sampleProcess(pid_t(circle));
-        if (server > 0) ofServer = sampleProcess(server);
-    };
-    const auto watch = [&] {
-        if (!measuring && nowNs() >= start + racingFromNs) {
-            sampleAll(g.gameFrom, g.circleFrom, g.serverFrom);
-            measuring = true;
-        } else if (measuring && !measured && nowNs() >= start + racingToNs) {
-            sampleAll(g.gameTo, g.circleTo, g.serverTo);
-            measured = true;
-        }
-    };
-    // Each leg at 40 twips a tick of 12 ms, with room for late ticks.
-    const struct {
-        const char* arrow;
-        int ms;
-    } legs[] = {{"Down", 1050}, {"Right", 850}, {"Up", 1050}, {"Left", 850}};
-    constexpr int marginMs = 300;
-    for (int leg = 0; nowNs() < start + gameNs; leg = (leg + 1) % 4) {
-        for (int i = 0; i < 4; ++i) {
-            keys.press(legs[leg].arrow);
-            sleepFor(33ms);
-        }
-        const int64_t corner = nowNs() + int64_t(legs[leg].ms + marginMs) * 1'000'000;
-        while (nowNs() < corner && nowNs() < start + gameNs) {
-            watch();
-            sleepFor(20ms);
-        }
-        if (nowNs() >= start + gameNs) break;
-        if (const auto space = keys.press("space")) g.spaces.push_back(*space);
-        watch();
-    }
-    watch();
-    return g;
-}
-
-// The titles of the windows on the screen, to tell what went wrong.
-QString visibleWindows() {
-    QProcess tool;
-    tool.start("sh", {"-c",
-                      "for w in $(xdotool search --onlyvisible --name .); do "
-                      "xdotool getwindowname $w; done"});
-    tool.waitForFinished(5000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).replace('\n', "; ");
-}
-
-// The name prompt at the time-out, and the high-score window's OK after it, which gives
-// the keyboard back to the main window. Each is looked for until it has gone, as a busy
-// machine may open them late or take a key before the window has the focus.
-bool answerPrompt(XKeys& keys, int game) {
-    const int64_t deadline = nowNs() + 45'000'000'000;
-    bool named = false, scoresSeen = false;
-    while (nowNs() < deadline) {
-        const QString prompt =
-            xdotool({"search", "--onlyvisible", "--name", "^Enter your Name$"}, 5000);
-        if (!prompt.isEmpty()) {
-            xdotool({"windowactivate", "--sync", prompt}, 5000);
-            for (const char* key : {"b", "e", "n", "c", "h", "Return"}) keys.press(key);
-            named = true;
-        } else if (named) {
-            const QString scores = xdotool(
-                {"search", "--onlyvisible", "--name", "^Brelmoor High Score list\\.$"}, 5000);
-            if (scores.isEmpty() && scoresSeen) return true;
-            if (!scores.isEmpty()) {
-                scoresSeen = true;
-                xdotool({"windowactivate", "--sync", scores}, 5000);
-                keys.press("Return");
-            }
-        }
-        sleepFor(300ms);
-    }
-    std::fprintf(stderr, "player_bench: %s after game %d; windows: %s\n",
-                 named ? "the high-score window stayed" : "no name prompt", game,
-                 qPrintable(visibleWindows()));
-    return false;
 }
 
 struct CryDelays {
@@ -317,7 +170,8 @@ int runBench(int argc, char* argv[]) {
     QString streamWhileRacing;
     for (int n = 0; n < 2; ++n) {
         if (n > 0) activate(mainWindow, 5000);
-        games.push_back(playGame(keys, game->processId(), circle->processId(), server));
+        games.push_back(
+            playGame(keys, pid_t(game->processId()), pid_t(circle->processId()), server));
         if (!games.back().start) {
             std::fprintf(stderr, "player_bench: F2 reached no game\n");
             return 1;
