@@ -40,9 +40,6 @@ build_packages=(
     # sound: SDL_mixer, FluidSynth, which synthesizes the music, and ALSA and GLib, whose
     # own messages we quieten
     libsdl2-mixer-dev libfluidsynth-dev libasound2-dev libglib2.0-dev
-    # the benchmarks, built with the rest: keys through XTEST with XInput 2's time stamps,
-    # and the output libraries they set beside SDL's
-    libxtst-dev libxi-dev libopenal-dev portaudio19-dev libpulse-dev
 )
 run_packages=(
     # Qt's platforms, the game's fonts, and the General MIDI SoundFont for the music
@@ -54,8 +51,10 @@ deb_packages=(
     # dpkg-shlibdeps, and file, with which CPack finds the programs it reads
     dpkg-dev file
 )
+# The benchmarks, built in the tests' tree: keys through XTEST with XInput 2's time stamps,
+# and the output libraries they set beside SDL's.
+bench_build_packages=(libgtest-dev libxtst-dev libxi-dev libopenal-dev portaudio19-dev libpulse-dev)
 test_packages=(
-    libgtest-dev
     # the fonts' fallback, and a dark desktop theme as GTK gives it to Qt
     fonts-dejavu-core qt6-gtk-platformtheme gnome-themes-extra
     # a real sound server: PulseAudio, and PipeWire as GNOME runs it, with its PulseAudio
@@ -67,7 +66,7 @@ test_packages=(
     sway wtype grim weston passwd
     # GNOME's compositor with XWayland, the PipeWire its screen cast needs, GStreamer to take
     # a picture from that cast, and OCR to read the captions mutter draws
-    mutter xwayland pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
+    mutter xwayland gstreamer1.0-pipewire gstreamer1.0-tools
     gstreamer1.0-plugins-good tesseract-ocr
     # the whole-game test reads the game as a screen reader does, over a D-Bus session
     dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
@@ -80,8 +79,6 @@ test_packages=(
     clang libclang-rt-14-dev
 )
 bench_packages=(
-    # the benchmarks are built in the tests' tree
-    libgtest-dev
     # the benches' real window and its window manager, the sound server they play through
     # and record, and ALSA's route to it, by which PortAudio reaches it
     xvfb openbox xdotool pulseaudio pulseaudio-utils libasound2-plugins
@@ -92,9 +89,9 @@ case "$mode" in
     deb) packages=("${build_packages[@]}" "${deb_packages[@]}") ;;
     test)
         packages=("${build_packages[@]}" "${run_packages[@]}" "${deb_packages[@]}"
-            "${test_packages[@]}")
+            "${bench_build_packages[@]}" "${test_packages[@]}")
         ;;
-    bench) packages=("${build_packages[@]}" "${run_packages[@]}" "${bench_packages[@]}") ;;
+    bench) packages=("${build_packages[@]}" "${run_packages[@]}" "${bench_build_packages[@]}" "${bench_packages[@]}") ;;
 esac
 
 missing=()
