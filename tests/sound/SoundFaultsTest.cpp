@@ -2,6 +2,7 @@
 #include "SoundFixtures.h"
 #include "SoundTest.h"
 #include "sound/PlayerInputs.h"
+#include "tools/MidiTrack.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +87,17 @@ const Fault faults[] = {
          writeFile(f.sounds / "pirate.mid", {tune.begin(), tune.begin() + long(tune.size()) / 2});
          return "cannot play " + in(f, "pirate.mid") +
                 ": the file ends inside a chunk; playing without it";
+     }},
+    // Read carelessly, its denominator would be a shift past the width of a number.
+    {"TimeSignatureOfNoNoteValue", true,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         std::vector<uint8_t> file = midiHeader(0, 1, 480);
+         const auto track = trackChunk({0x00, 0xff, 0x58, 0x04, 0x04, 0x28, 0x18, 0x08, 0x00, 0x90,
+                                        60, 100, 0x83, 0x60, 0x80, 60, 0, 0x00, 0xff, 0x2f, 0x00});
+         file.insert(file.end(), track.begin(), track.end());
+         writeFile(f.sounds / "pirate.mid", file);
+         return "cannot play " + in(f, "pirate.mid") +
+                ": a time signature has a denominator of 2 to the power 40; playing without it";
      }},
     {"EmptyCry", false,
      [](const SoundTest::Folders& f, SoundSettings&) {
