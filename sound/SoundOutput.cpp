@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sound/SoundOutput.h"
 
+#include "sound/FileChecks.h"
 #include "sound/PlayerInputs.h"
 #include "sound/QuietAlsa.h"
 #include "sound/RegularFile.h"
@@ -24,15 +25,10 @@ constexpr int channelCount = 2;
 
 std::string sdlError() { return SDL_GetError(); }
 
-// A SoundFont is a RIFF file of form "sfbk".
 std::optional<std::string> soundFontFault(const std::filesystem::path& path) {
-    const FileBytes start = readRegularFile(path, 12);
+    const FileBytes start = readRegularFile(path, soundFontHeaderSize);
     if (start.fault) return start.fault;
-    const auto& b = start.bytes;
-    const bool riff = b.size() == 12 && std::equal(b.begin(), b.begin() + 4, "RIFF") &&
-                      std::equal(b.begin() + 8, b.end(), "sfbk");
-    if (!riff) return "not a SoundFont";
-    return std::nullopt;
+    return ::soundFontFault(start.bytes);
 }
 
 }  // namespace
