@@ -111,11 +111,22 @@ const Fault faults[] = {
      }},
     {"CorruptCry", false,
      [](const SoundTest::Folders& f, SoundSettings&) {
+         // The chunks are whole, and the format in the first one is none that SDL knows.
          auto wav = fixtureWav(tone(1000, 0.1, 8000));
-         std::fill(wav.begin() + 12, wav.begin() + 40, 0xee);
+         std::fill(wav.begin() + 20, wav.begin() + 36, 0xee);
          writeFile(f.sounds / "Arg.wav", wav);
          return "cannot play " + in(f, "Arg.wav") +
                 ": its sound data cannot be decoded; playing without it";
+     }},
+    // SDL would make room for the 2.5 GB the sound data claims before finding it short.
+    {"CryClaimingMoreThanItHolds", false,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         auto wav = fixtureWav(tone(1000, 0.1, 8000));
+         const uint8_t claim[] = {0xca, 0xbb, 0x9a, 0x99};
+         std::copy(std::begin(claim), std::end(claim), wav.begin() + 40);
+         writeFile(f.sounds / "Arg.wav", wav);
+         return "cannot play " + in(f, "Arg.wav") +
+                ": the file ends inside a chunk; playing without it";
      }},
     {"NoSoundFont", true,
      [](const SoundTest::Folders& f, SoundSettings& settings) {
