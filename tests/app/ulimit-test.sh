@@ -43,10 +43,11 @@ fi
 . "$here/../../tools/x-display.sh"
 startXDisplay "$work"
 
-# The sanitizers reserve terabytes of address space up front, so a limit on it only
-# tests their start.
+# The sanitizers reserve terabytes of address space up front, and their checks open
+# descriptors of their own (UBSan's test of whether memory can be read takes a pipe), so
+# under them a limit on either tests the sanitizers, not the game.
 sanitized=false
-if nm -D "$work/game/bin/brelmoor" 2>/dev/null | grep -q __asan_init; then sanitized=true; fi
+[[ $(nm -D "$work/game/bin/brelmoor" 2>/dev/null) == *__asan_init* ]] && sanitized=true
 
 failures=0
 fail() {
@@ -55,7 +56,7 @@ fail() {
 }
 
 for limit in "${cases[@]}"; do
-    if $sanitized && [[ $limit == -v* ]]; then
+    if $sanitized && [[ $limit == *-[vn]* ]]; then
         echo "ulimit $limit: skipped under the sanitizers"
         continue
     fi
