@@ -73,7 +73,7 @@ for limit in "${cases[@]}"; do
     # The window, or the game's end without one.
     window=
     for _ in $(seq 600); do
-        window=$(xdotool search --onlyvisible --pid "$game_pid" --name '^Brelmoor v1\.0$' \
+        window=$(xdotool search --all --onlyvisible --pid "$game_pid" --name '^Brelmoor v1\.0$' \
             2>/dev/null | head -n1) || true
         [ -n "$window" ] && break
         kill -0 "$game_pid" 2>/dev/null || break
