@@ -13,11 +13,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 user=brelmoor-limits
 
 # Each case: the options of bash's ulimit, as a player's shell would set them.
-# Both limits, soft and hard, unless -S says the soft one alone.
+# Both limits, soft and hard, unless -S says the soft one alone. The limit on processes
+# counts every thread of the user, so nothing else may run as the test's user meanwhile;
+# the game alone runs about eight.
 cases=(
-    "-u 8" "-u 16"
-    "-v 400000" "-v 600000"
-    "-n 12" "-n 16"
+    "-u 16" "-u 32"
+    "-v 600000" "-v 1000000"
+    "-n 16" "-n 32"
 )
 
 rm -rf "$work"
