@@ -2,7 +2,8 @@
 # Starts and ends the game of the sanitizer build many times, a few real X sessions (Xvfb
 # with openbox) side by side, and counts the exits whose leak check or other sanitizer
 # check said anything. Each start waits for the window, starts a game with F2 or not, waits
-# up to three seconds and clicks Exit, as a player would; the check runs at every exit. The
+# three to six seconds and clicks Exit, as a player would. Sooner, the sound output may still
+# be loading, and an Exit that does not wait on sound leaves without the leak check. The
 # stacks are whole (fast_unwind_on_malloc=0) and the suppressions that matched are printed,
 # so a report names its frames and a suppressed leak shows too. Runs that ended otherwise
 # than by Exit (the click lost under load) are counted apart.
@@ -31,7 +32,7 @@ session() {
         local window
         window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1)
         [ $((RANDOM % 2)) = 0 ] && xdotool key --window "$window" F2 2>/dev/null
-        sleep "$((RANDOM % 3)).$((RANDOM % 10))"
+        sleep "$((3 + RANDOM % 3)).$((RANDOM % 10))"
         for _ in 1 2 3 4; do
             # Exit, by its centre in twips at 15 twips a pixel.
             xdotool mousemove --window "$window" $((3577 / 15)) $((3442 / 15)) click 1 2>/dev/null
