@@ -4,10 +4,11 @@
 # check said anything. Each start waits for the window, starts a game with F2 or not, waits
 # three to six seconds and clicks Exit, as a player would. Sooner, the sound output may still
 # be loading, and an Exit that does not wait on sound leaves without the leak check. The
-# stacks are whole (fast_unwind_on_malloc=0) and the suppressions that matched are printed,
-# so a report names its frames and a suppressed leak shows too. Runs that ended otherwise
-# than by Exit (the click lost under load) are counted apart.
-#   tools/sanitizer-exits.sh GAME RUNS [SESSIONS] [LOG_DIR]
+# suppressions that matched are printed, so a suppressed leak shows too. WHOLE_STACKS=1
+# gives every report its whole stack (fast_unwind_on_malloc=0), but slows the sanitizers so
+# much that the sound's close often outlasts what Exit waits for, and those exits skip the
+# check. Runs that ended otherwise than by Exit (the click lost under load) are counted apart.
+#   [WHOLE_STACKS=1] tools/sanitizer-exits.sh GAME RUNS [SESSIONS] [LOG_DIR]
 #   e.g. tools/sanitizer-exits.sh build-asan/bin/brelmoor 500 5
 set -uo pipefail
 game=$(realpath "$1") runs=$2 sessions=${3:-4}
@@ -20,7 +21,7 @@ session() {
     trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
     mkdir -p -m 700 "$work/runtime"
     export XDG_RUNTIME_DIR=$work/runtime DBUS_SESSION_BUS_ADDRESS=disabled: SDL_AUDIODRIVER=dummy
-    export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=30
+    export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1${WHOLE_STACKS:+:fast_unwind_on_malloc=0}
     export LSAN_OPTIONS=suppressions=$here/../tests/lsan.supp:print_suppressions=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     . "$here/x-display.sh"
