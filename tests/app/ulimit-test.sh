@@ -17,9 +17,9 @@ user=brelmoor-limits
 # counts every thread of the user, so nothing else may run as the test's user meanwhile;
 # the game alone runs about eight.
 cases=(
-    "-u 16" "-u 32"
-    "-v 600000" "-v 1000000"
-    "-n 16" "-n 32"
+    "-u 3" "-u 8" "-u 16" "-u 32"
+    "-v 200000" "-v 300000" "-v 400000" "-v 600000" "-v 1000000"
+    "-n 8" "-n 9" "-n 12" "-n 16" "-n 32" "-S -n 8"
 )
 
 rm -rf "$work"
