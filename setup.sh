@@ -8,7 +8,7 @@ usage() {
     cat <<EOF
 usage: $0 [run|test|deb|bench|--help]
   run     build the game alone and start it
-  test    build everything and run every test, a minute of the race fuzzer, then every
+  test    build everything and run every test, the fuzzers for about two minutes, then every
           test again under the sanitizers (the default)
   deb     build the Debian package and print its path, build/brelmoor_<version>_<arch>.deb
   bench   build and run every benchmark (the programs build/bin/*_bench)
@@ -75,7 +75,7 @@ test_packages=(
     # the reproducible package's test: two clones of the commit, and diffoscope to show
     # where two packages differ
     git diffoscope-minimal
-    # the race fuzzer: clang with libFuzzer and the sanitizers' runtime
+    # the fuzzers: clang with libFuzzer and the sanitizers' runtime
     clang libclang-rt-14-dev
 )
 bench_packages=(
@@ -130,10 +130,10 @@ case "$mode" in
         # for skipped tests.
         build default
         ctest --preset default --parallel "$(nproc)" --output-junit "$PWD/build/ctest-junit.xml"
-        # A minute of the race fuzzer: the rules alone, built by clang for libFuzzer, always
-        # under the sanitizers.
+        # The fuzzers, two at a time, for about a minute each: the race rules and the readers
+        # of the sound files, built by clang for libFuzzer, always under the sanitizers.
         build fuzz
-        ctest --preset fuzz --output-junit "$PWD/build-fuzz/ctest-junit.xml"
+        ctest --preset fuzz --parallel 2 --output-junit "$PWD/build-fuzz/ctest-junit.xml"
         # Every test again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
         build asan
         ctest --preset asan --parallel "$(nproc)" --output-junit "$PWD/build-asan/ctest-junit.xml"

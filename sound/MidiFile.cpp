@@ -96,6 +96,10 @@ std::optional<std::string> metaFault(uint8_t type, std::span<const uint8_t> data
             return "a meta event has a wrong length";
     }
     if (type == 0x51 && bigEndian(data) == 0) return "a tempo is zero";
+    // The denominator is written as a power of two; no note value lies past 2 to the 31st,
+    // and a bar in ticks cannot be counted with one.
+    if (type == 0x58 && data[1] > 31)
+        return "a time signature has a denominator of 2 to the power " + std::to_string(data[1]);
     return std::nullopt;
 }
 
@@ -230,7 +234,7 @@ double secondsOf(const Reading& reading) {
 
 MidiReading readMidi(std::span<const uint8_t> bytes) {
     MidiReading result;
-    Reading reading{result};
+    Reading reading{result, 0, {}};
     result.fault = readFile(Reader(bytes), reading);
     if (result.summary.ticksPerBar == 0)
         result.summary.ticksPerBar = uint32_t(reading.division) * 4;

@@ -23,8 +23,9 @@ struct MidiReading {
     // FluidSynth accepts any bytes when the music is loaded and only parses them when it
     // plays; a file it cannot parse, or one that lasts no time at all, then makes it retry
     // the file forever inside the audio callback, writing an error line each time. So the
-    // music is read here first, by the same rules FluidSynth reads it by, and by two of
-    // our own: the music must hold a note and must last longer than an instant.
+    // music is read here first, by the same rules FluidSynth reads it by, and by a few of
+    // our own: the music must hold a note, must last longer than an instant, and its time
+    // signatures must have a denominator that can be counted.
     std::optional<std::string> fault;
     // The first thing a careful writer would not have written, though FluidSynth plays
     // it: a note left sounding, a note that ends unstarted, events after End of Track, a

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sound/MidiSynth.h"
 
+#include "sound/FileChecks.h"
 #include "sound/RegularFile.h"
 
 #include <glib.h>
@@ -33,15 +34,10 @@ bool quiet(std::span<const int16_t> samples) {
 // `ulimit -v` leaves too little, so the load goes ahead only with room to spare.
 constexpr std::size_t soundFontRoom = 32u << 20;
 
-// A SoundFont is a RIFF file of form "sfbk".
 std::optional<std::string> soundFontFault(const std::filesystem::path& path) {
-    const FileBytes start = readRegularFile(path, 12);
+    const FileBytes start = readRegularFile(path, soundFontHeaderSize);
     if (start.fault) return start.fault;
-    const auto& b = start.bytes;
-    const bool riff = b.size() == 12 && std::equal(b.begin(), b.begin() + 4, "RIFF") &&
-                      std::equal(b.begin() + 8, b.end(), "sfbk");
-    if (!riff) return "not a SoundFont";
-    return std::nullopt;
+    return ::soundFontFault(start.bytes);
 }
 
 std::optional<std::string> addressSpaceFault(const std::filesystem::path& soundFont) {

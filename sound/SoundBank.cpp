@@ -1,30 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "sound/SoundBank.h"
 
+#include "sound/FileChecks.h"
 #include "sound/MidiFile.h"
 #include "sound/PlayerInputs.h"
 #include "sound/RegularFile.h"
 #include "sound/Warnings.h"
 
-#include <algorithm>
-#include <string_view>
-
 namespace {
 
 // Far above any of the game's files, and low enough that a wrong file cannot eat memory.
 constexpr std::size_t largestSoundFile = 64u << 20;
-
-// What SDL_mixer's own error would say in its words: "Mix_LoadWAV_RW with NULL src" for
-// an empty file, for one.
-std::optional<std::string> wavFault(const std::vector<uint8_t>& bytes) {
-    const auto named = [&](std::size_t at, std::string_view name) {
-        return bytes.size() >= at + name.size() &&
-               std::equal(name.begin(), name.end(), bytes.begin() + long(at));
-    };
-    if (bytes.empty()) return "the file is empty";
-    if (!named(0, "RIFF") || !named(8, "WAVE")) return "not a WAV file";
-    return std::nullopt;
-}
 
 }  // namespace
 

@@ -12,6 +12,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
+#include <QValidator>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +28,48 @@ QString oneRow(QString line) {
             c = ' ';
     return line;
 }
+
+// The characters of a text: a surrogate pair counts as one.
+qsizetype codePoints(QStringView text) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!(text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())) ++count;
+    return count;
+}
+
+// Where the first `count` characters of the text end.
+qsizetype endOfCodePoints(QStringView text, qsizetype count) {
+    qsizetype i = 0;
+    for (; i < text.size() && count > 0; ++i, --count)
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    return i;
+}
+
+// The name's limit counts characters, where a line edit's own limit counts UTF-16 units and
+// would keep half of an emoji's pair; what goes beyond it is cut at the end of what was just
+// typed or pasted, before the cursor, as that limit would, and never inside a character or
+// between a letter and its accents.
+class NameLimit : public QValidator {
+public:
+    NameLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+
+    State validate(QString& text, int& cursor) const override {
+        if (codePoints(text) <= limit_) return Acceptable;
+        const QString tail = text.mid(cursor);
+        QString head = text.left(cursor);
+        const qsizetype room = std::max<qsizetype>(0, limit_ - codePoints(tail));
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, head);
+        graphemes.setPosition(endOfCodePoints(head, room));
+        if (!graphemes.isAtBoundary()) graphemes.toPreviousBoundary();
+        head.truncate(std::max<qsizetype>(0, graphemes.position()));
+        text = head + tail.left(endOfCodePoints(tail, limit_));
+        cursor = int(head.size());
+        return Acceptable;
+    }
+
+private:
+    int limit_;
+};
 
 }  // namespace
 
@@ -54,8 +100,13 @@ QString Form4::askName() {
     prompt.setTextValue(QString());
     // The field lays out and redraws its whole text at each blink of the cursor, so a long
     // pasted name would keep a core busy while the prompt waits; no name needs more than
-    // this (the figures are in bench/README.md).
-    if (auto* field = prompt.findChild<QLineEdit*>()) field->setMaxLength(nameLimit);
+    // this (the figures are in bench/README.md). The field's own limit, in UTF-16 units,
+    // only keeps a pasted megabyte from reaching the count of characters: a text that it
+    // cuts holds more than twice the characters that are kept.
+    if (auto* field = prompt.findChild<QLineEdit*>()) {
+        field->setMaxLength(4 * nameLimit);
+        field->setValidator(new NameLimit(nameLimit, field));
+    }
     return prompt.exec() == QDialog::Accepted ? prompt.textValue() : QString();
 }
 

@@ -17,12 +17,6 @@ if [ "$(id -u)" -eq 0 ]; then
         id brelmoor-limits >/dev/null
     as=(runuser -u brelmoor-limits --)
 fi
-# The sanitizers' runtimes reserve terabytes of address space and start threads of their own.
-if ldd "$game" | grep -qE 'lib(a|t)san'; then
-    echo "the game is built with a sanitizer, whose runtime needs more than these limits allow"
-    exit 77
-fi
-
 failures=0
 # limited NAME ULIMIT_OPTION VALUE EXPECTED_LINE_START
 limited() {

@@ -37,6 +37,12 @@ TEST(MidiCheck, PlayableFilesPass) {
     Bytes extra = withTrack(oneNote);
     extra.insert(extra.begin() + 14, {'X', 'F', 'I', 'H', 0, 0, 0, 2, 1, 2});
     EXPECT_EQ(faultOf(extra), "playable");
+    // Time signatures of 6/8 and of the smallest denominator that can be counted.
+    for (const uint8_t denominator : {3, 31}) {
+        Bytes withSignature{0x00, 0xff, 0x58, 0x04, 0x06, denominator, 0x18, 0x08};
+        withSignature.insert(withSignature.end(), oneNote.begin(), oneNote.end());
+        EXPECT_EQ(faultOf(withTrack(withSignature)), "playable") << int(denominator);
+    }
 }
 
 TEST(MidiCheck, FilesThatFluidSynthCannotPlayOrWouldRepeatInNoTimeAreRefused) {
@@ -82,6 +88,10 @@ TEST(MidiCheck, FilesThatFluidSynthCannotPlayOrWouldRepeatInNoTimeAreRefused) {
          "a meta event runs past its track"},
         {"a time of five bytes", withTrack({0x81, 0x81, 0x81, 0x81, 0x01, 0xff, 0x2f, 0x00}),
          "an event time is cut off or too long"},
+        {"a time signature over 2 to the 40th",
+         withTrack({0x00, 0xff, 0x58, 0x04, 0x04, 0x28, 0x18, 0x08, 0x00, 0x90, 60, 100, 0x60,
+                    0x80, 60, 0, 0x00, 0xff, 0x2f, 0x00}),
+         "a time signature has a denominator of 2 to the power 40"},
         {"no notes", withTrack({0x00, 0xc0, 73, 0x83, 0x60, 0xff, 0x2f, 0x00}),
          "the music has no notes"},
         {"no time", withTrack({0x00, 0x90, 60, 100, 0x00, 0x80, 60, 0, 0x00, 0xff, 0x2f, 0x00}),

@@ -2,6 +2,7 @@
 #include "SoundFixtures.h"
 #include "SoundTest.h"
 #include "sound/PlayerInputs.h"
+#include "tools/MidiTrack.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,6 +88,17 @@ const Fault faults[] = {
          return "cannot play " + in(f, "pirate.mid") +
                 ": the file ends inside a chunk; playing without it";
      }},
+    // Read carelessly, its denominator would be a shift past the width of a number.
+    {"TimeSignatureOfNoNoteValue", true,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         std::vector<uint8_t> file = midiHeader(0, 1, 480);
+         const auto track = trackChunk({0x00, 0xff, 0x58, 0x04, 0x04, 0x28, 0x18, 0x08, 0x00, 0x90,
+                                        60, 100, 0x83, 0x60, 0x80, 60, 0, 0x00, 0xff, 0x2f, 0x00});
+         file.insert(file.end(), track.begin(), track.end());
+         writeFile(f.sounds / "pirate.mid", file);
+         return "cannot play " + in(f, "pirate.mid") +
+                ": a time signature has a denominator of 2 to the power 40; playing without it";
+     }},
     {"EmptyCry", false,
      [](const SoundTest::Folders& f, SoundSettings&) {
          writeFile(f.sounds / "Arg.wav", {});
@@ -99,11 +111,22 @@ const Fault faults[] = {
      }},
     {"CorruptCry", false,
      [](const SoundTest::Folders& f, SoundSettings&) {
+         // The chunks are whole, and the format in the first one is none that SDL knows.
          auto wav = fixtureWav(tone(1000, 0.1, 8000));
-         std::fill(wav.begin() + 12, wav.begin() + 40, 0xee);
+         std::fill(wav.begin() + 20, wav.begin() + 36, 0xee);
          writeFile(f.sounds / "Arg.wav", wav);
          return "cannot play " + in(f, "Arg.wav") +
                 ": its sound data cannot be decoded; playing without it";
+     }},
+    // SDL would make room for the 2.5 GB the sound data claims before finding it short.
+    {"CryClaimingMoreThanItHolds", false,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         auto wav = fixtureWav(tone(1000, 0.1, 8000));
+         const uint8_t claim[] = {0xca, 0xbb, 0x9a, 0x99};
+         std::copy(std::begin(claim), std::end(claim), wav.begin() + 40);
+         writeFile(f.sounds / "Arg.wav", wav);
+         return "cannot play " + in(f, "Arg.wav") +
+                ": the file ends inside a chunk; playing without it";
      }},
     {"NoSoundFont", true,
      [](const SoundTest::Folders& f, SoundSettings& settings) {

@@ -92,6 +92,55 @@ private slots:
         QVERIFY(readFirstLine(g) == noResult + shown);
     }
 
+    // The limit counts characters: an emoji is one, though it takes two UTF-16 units, and a
+    // cut keeps whole characters, a letter with its accents, an emoji with its joined parts.
+    void theLimitCountsWholeCharacters_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kept");
+        const QString pirate = "🏴‍☠️";  // four characters, one flag
+        const auto times = [](const QString& piece, int count) { return piece.repeated(count); };
+        const QString emoji = "😀";
+        QTest::newRow("1024 emoji") << times(emoji, nameLimit) << times(emoji, nameLimit);
+        QTest::newRow("2000 emoji") << times(emoji, 2000) << times(emoji, nameLimit);
+        QTest::newRow("a and 600 emoji") << "a" + times(emoji, 600) << "a" + times(emoji, 600);
+        QTest::newRow("a and 1100 emoji")
+            << "a" + times(emoji, 1100) << "a" + times(emoji, nameLimit - 1);
+        QTest::newRow("a megabyte of emoji") << times(emoji, 1 << 19) << times(emoji, nameLimit);
+        QTest::newRow("a flag across the limit")
+            << times("a", nameLimit - 2) + pirate << times("a", nameLimit - 2);
+        QTest::newRow("flags to the limit") << times(pirate, 300) << times(pirate, nameLimit / 4);
+        QTest::newRow("an accent across the limit")
+            << times("a", nameLimit - 1) + "é" << times("a", nameLimit - 1);
+    }
+    void theLimitCountsWholeCharacters() {
+        QFETCH(QString, name);
+        QFETCH(QString, kept);
+        GameWindow g;
+        g.key(Qt::Key_F2);
+        QString pasted, afterTyping;
+        GameWindow::whenPromptOpens([&](QInputDialog& prompt) {
+            QGuiApplication::clipboard()->setText(name);
+            auto* field = prompt.findChild<QLineEdit*>();
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            pasted = field->text();
+            // At the limit, a key typed at the start changes nothing.
+            QTest::keyClick(field, Qt::Key_Home);
+            QTest::keyClicks(field, "x");
+            afterTyping = field->text();
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        g.runToTimeOut();
+        QVERIFY(pasted == kept);
+        if (kept.toUcs4().size() == nameLimit)
+            QVERIFY(afterTyping == kept);
+        else
+            QVERIFY(afterTyping == "x" + kept);
+        // The list keeps the name as it was, with no "?" for half a character.
+        QCOMPARE(g.highScoreLines().size(), 1);
+        QVERIFY(g.highScoreLines().first() == noResult + afterTyping);
+        QVERIFY(!g.highScoreLines().first().contains('?'));
+    }
+
     // However the prompt is left, the game's line is added; only OK or Enter keep the name.
     void everyWayOutOfThePromptAddsTheLine_data() {
         QTest::addColumn<QString>("way");

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The real game on a starved machine: for each limit of the table, the game is started
+# under it in a real X window (Xvfb with openbox), with the sound on SDL's dummy device, as
+# an unprivileged user of its own (the kernel does not hold root to a limit on processes);
+# made if missing when run as root. Under each limit the game either opens its window,
+# starts a game and ends with status 0 at a click on Exit, saying nothing but its
+# own lines; or it exits with status 1 and exactly one line of its own. Never by a signal.
+#   ulimit-test.sh BUILD_DIR SCRATCH_DIR SUPPRESSIONS
+set -euo pipefail
+build=$1 work=$2 suppressions=$3
+here=$(cd "$(dirname "$0")" && pwd)
+user=brelmoor-limits
+
+# Each case: the options of bash's ulimit, as a player's shell would set them.
+# Both limits, soft and hard, unless -S says the soft one alone. The limit on processes
+# counts every thread of the user, so nothing else may run as the test's user meanwhile;
+# the game alone runs about eight.
+cases=(
+    "-u 3" "-u 8" "-u 16" "-u 32"
+    "-v 200000" "-v 300000" "-v 400000" "-v 600000" "-v 1000000"
+    "-n 8" "-n 9" "-n 12" "-n 16" "-n 32" "-S -n 8"
+)
+
+rm -rf "$work"
+mkdir -p "$work"
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
+# The build tree may lie where the test's user cannot read (a clone under /root).
+mkdir -p "$work/game"
+cp -r "$build/bin" "$build/lib" "$build/share" "$work/game/"
+cp "$suppressions" "$work/lsan.supp"
+mkdir -m 700 "$work/runtime" "$work/home"
+# setpriv changes the user and execs, so the game keeps the process id it starts with.
+if [ "$(id -u)" -eq 0 ]; then
+    id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+    chown -R "$user:" "$work/runtime" "$work/home"
+    chmod -R a+rX "$work"
+    chmod 700 "$work/runtime" "$work/home"
+    as=(setpriv --reuid="$user" --regid="$user" --clear-groups)
+else
+    as=()
+fi
+
+. "$here/../../tools/x-display.sh"
+startXDisplay "$work"
+
+# The sanitizers reserve terabytes of address space up front, and their checks open
+# descriptors of their own (UBSan's test of whether memory can be read takes a pipe), so
+# under them a limit on either tests the sanitizers, not the game.
+sanitized=false
+[[ $(nm -D "$work/game/bin/brelmoor" 2>/dev/null) == *__asan_init* ]] && sanitized=true
+
+failures=0
+fail() {
+    printf 'FAIL: ulimit %s: %s\n' "$1" "$2" >&2
+    failures=$((failures + 1))
+}
+
+for limit in "${cases[@]}"; do
+    if $sanitized && [[ $limit == *-[vn]* ]]; then
+        echo "ulimit $limit: skipped under the sanitizers"
+        continue
+    fi
+    before=$failures
+    log=$work/game-${limit// /}.log
+    env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
+        DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS=disabled: SDL_AUDIODRIVER=dummy \
+        ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+        LSAN_OPTIONS="${LSAN_OPTIONS:+suppressions=$work/lsan.supp:print_suppressions=0}" \
+        "${as[@]}" bash -c 'ulimit '"$limit"' && exec "$0"' "$work/game/bin/brelmoor" \
+        </dev/null >"$log" 2>&1 &
+    game_pid=$!
+    pids+=("$game_pid")
+    # The window, or the game's end without one.
+    window=
+    for _ in $(seq 600); do
+        window=$(xdotool search --all --onlyvisible --pid "$game_pid" --name '^Brelmoor v1\.0$' \
+            2>/dev/null | head -n1) || true
+        [ -n "$window" ] && break
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -n "$window" ]; then
+        # A game's start: the music's SoundFont loads, the worker plays. The game may be
+        # gone by now, and its window with it.
+        { xdotool windowactivate --sync "$window" && xdotool key --window "$window" F2; } \
+            2>/dev/null || true
+        sleep 1
+        # Exit, by its centre in twips at 15 twips a pixel, as a player's click.
+        xdotool mousemove --window "$window" $((3577 / 15)) $((3442 / 15)) click 1 \
+            2>/dev/null || true
+    fi
+    if ! timeout 20 tail -s 0.05 --pid="$game_pid" -f /dev/null; then
+        fail "$limit" "the game was still running 20 s after a click on Exit"
+        kill -9 "$game_pid"
+    fi
+    status=0
+    wait "$game_pid" || status=$?
+    lines=$(wc -l <"$log")
+    foreign=$(grep -c -v '^brelmoor: ' "$log" || true)
+    if [ -n "$window" ]; then
+        echo "ulimit $limit: the window opened; status $status, $lines lines"
+        [ "$status" -eq 0 ] || fail "$limit" "the game ended with status $status after a click on Exit"
+    else
+        echo "ulimit $limit: no window; status $status, $lines lines"
+        [ "$status" -eq 1 ] && [ "$lines" -eq 1 ] ||
+            fail "$limit" "without a window the game ended with status $status and $lines lines, not 1 and 1"
+    fi
+    [ "$status" -le 128 ] || fail "$limit" "the game was ended by signal $((status - 128))"
+    [ "$foreign" -eq 0 ] || fail "$limit" "$foreign lines on stderr that are not the game's own"
+    [ "$failures" -eq "$before" ] || sed 's/^/    /' "$log" >&2
+done
+exit $((failures > 0))
