@@ -6,9 +6,14 @@
 
 #include <QByteArray>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -20,6 +25,11 @@ namespace {
 // traps at its first wake-up pipe; from 9 to 17 the window opens, but without its input
 // context plugin, the sound server or the SoundFont; 18 is what a game holds.
 constexpr rlim_t filesNeeded = 18;
+
+// Measured with a window on X11 and the sound through a PulseAudio server: the program's own
+// thread, X11's event reader, D-Bus's connection, Qt's thread pool, the sound's worker and
+// SDL's and the sound server's threads.
+constexpr std::size_t threadsNeeded = 8;
 
 // Qt's own options that name a display, -display and -platform (also spelt with two
 // dashes), with their values, as the no-display line names them.
@@ -134,6 +144,33 @@ void raiseFileLimit() {
                  "%llu\n",
                  static_cast<unsigned long long>(files.rlim_cur),
                  static_cast<unsigned long long>(filesNeeded));
+    std::exit(1);
+}
+
+void checkThreadRoom() {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool end = false;
+    std::vector<std::thread> probes;
+    try {
+        while (probes.size() + 1 < threadsNeeded)
+            probes.emplace_back([&] {
+                std::unique_lock lock(mutex);
+                ended.wait(lock, [&] { return end; });
+            });
+    } catch (const std::system_error&) {
+    }
+    {
+        const std::lock_guard lock(mutex);
+        end = true;
+    }
+    ended.notify_all();
+    const std::size_t started = probes.size() + 1;
+    for (std::thread& probe : probes) probe.join();
+    if (started >= threadsNeeded) return;
+    std::fprintf(stderr,
+                 "brelmoor: only %zu threads may run at once (ulimit -u), and the game needs %zu\n",
+                 started, threadsNeeded);
     std::exit(1);
 }
 

@@ -11,6 +11,11 @@
 // stderr and exits with status 1.
 void raiseFileLimit();
 
+// Starts, all at once, as many threads as a game runs, and ends them again. Under a limit on
+// processes (`ulimit -u`) that leaves fewer, Qt's accessibility bridge would wait for ever for
+// its D-Bus thread, with no window; the player gets one line and exit status 1 instead.
+void checkThreadRoom();
+
 // Makes the application object, which connects to the display. Without a display to open
 // a window on, Qt would print several lines and abort with a core dump; the player gets one
 // line naming the display asked for and exit status 1 instead. `argc` is the caller's, and
