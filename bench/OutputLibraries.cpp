@@ -192,11 +192,11 @@ private:
 class PulseSimpleOutput : public Output {
 public:
     PulseSimpleOutput(Signal& signal, std::string& fault) : signal_(signal) {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, rate, channels};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, rate, channels};
         const uint32_t block = blockFrames * channels * 2;
         const pa_buffer_attr buffering{uint32_t(-1), 2 * block, uint32_t(-1), block, uint32_t(-1)};
         int error = 0;
-        pulse_ = pa_simple_new(nullptr, "output_bench", PA_STREAM_PLAYBACK, nullptr, "tune", &spec,
+        pulse_ = pa_simple_new(nullptr, "output_bench", PA_STREAM_PLAYBACK, nullptr, "tune", &format,
                                nullptr, &buffering, &error);
         if (!pulse_) {
             fault = pa_strerror(error);
