@@ -28,7 +28,7 @@ constexpr int bufferFrames = 512;
 // stream of its own, opened for it and closed once it has played: a new stream plays its
 // first buffer as soon as it is written, with no music queued before it.
 constexpr int musicBufferFrames = 4096;
-constexpr int effectBufferFrames = 2048;
+constexpr int effectBufferFrames = 4096;
 // An effect's stream has handed its last frames to the server this many buffers before it
 // is closed, so the server has played them.
 constexpr int effectTailBuffers = 2;
