@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -21,16 +22,28 @@ constexpr const char* retryingLater = "; playing on silently, and trying again a
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// 512 frames are 11.6 ms at 44.1 kHz. Through a sound server the cry waits for the next
-// buffer and then for the one queued before it, so it follows its key within two
-// buffers and the server's own latency; the synthesizer still has time enough for each
-// buffer on a busy machine. (Figures in bench/README.md.)
+// 512 frames are 11.6 ms at 44.1 kHz. Where the cry shares the mixer's stream it waits
+// for the next buffer and then for the one queued before it, so it follows its key
+// within two buffers; the synthesizer still has time enough for each buffer on a busy
+// machine. (Figures in bench/README.md.)
 constexpr int bufferFrames = 512;
+// Through a sound server a stream costs about the same for each buffer, on silence too,
+// and at 512 frames that was most of the game's CPU while racing (bench/README.md). So
+// there the music goes through buffers eight times as long, and each effect through a
+// stream of its own, opened for it and closed once it has played: a new stream plays its
+// first buffer as soon as it is written, with no music queued before it.
+constexpr int musicBufferFrames = 4096;
+constexpr int effectBufferFrames = 4096;
+// An effect's stream has handed its last frames to the server this many buffers before it
+// is closed, so the server has played them.
+constexpr int effectTailBuffers = 2;
 
 // While something plays, the worker looks this often whether it still plays and whether
 // the device is still there.
 constexpr auto checkEvery = 500ms;
-// The mixer asks for a buffer every 12 ms; one that has asked for none in this long is
+// While an effect plays on its own stream, this often, so its stream closes soon after.
+constexpr auto effectCheckEvery = 100ms;
+// The mixer asks for a buffer every 12 or 93 ms; one that has asked for none in this long is
 // held up by a server that no longer answers.
 constexpr auto stallAfter = 2s;
 
@@ -40,7 +53,38 @@ std::string sdlError() { return SDL_GetError(); }
 // sound's own warning tells what matters.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+// SDL's disk driver writes every device into its one file, and neither it nor the dummy
+// driver has a server to mix two streams: with them the effects go through the mixer.
+bool serverDriver() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return driver && std::string_view(driver) != "disk" && std::string_view(driver) != "dummy";
+}
+
 }  // namespace
+
+// The effect's samples and volume, shared with its stream's audio thread.
+struct MixerOutput::EffectStream {
+    SDL_AudioDeviceID id = 0;
+    const Uint8* samples = nullptr;
+    Uint32 length = 0;
+    std::atomic<int> volume = MIX_MAX_VOLUME;
+    // The audio thread's alone until it sets done.
+    Uint32 at = 0;
+    int tail = 0;
+    std::atomic<bool> done = false;
+
+    // As SDL_mixer mixes a channel, so the effect sounds the same either way.
+    static void fill(void* data, Uint8* out, int bytes) {
+        auto& stream = *static_cast<EffectStream*>(data);
+        std::memset(out, 0, std::size_t(bytes));
+        const Uint32 count = std::min(Uint32(bytes), stream.length - stream.at);
+        if (count > 0) {
+            SDL_MixAudioFormat(out, stream.samples + stream.at, AUDIO_S16SYS, count, stream.volume);
+        }
+        stream.at += count;
+        if (count < Uint32(bytes) && ++stream.tail >= effectTailBuffers) stream.done = true;
+    }
+};
 
 MixerOutput::MixerOutput(const OutputSettings& settings)
     : soundsDirectory_(settings.soundsDirectory),
@@ -66,12 +110,12 @@ void MixerOutput::loadSoundFont() {
     }
 }
 
-bool MixerOutput::openDevice() {
-    if (open_ && deviceLost()) {
+bool MixerOutput::openAudio() {
+    if (audio_ && deviceLost()) {
         tellLost();
         closeDevice();
     }
-    if (open_) return true;
+    if (audio_) return true;
     // The game's own window system handles Ctrl+C and the end of the session; SDL
     // would otherwise catch those signals for an event queue that nobody reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -86,22 +130,19 @@ bool MixerOutput::openDevice() {
         SDL_Quit();
         return false;
     }
+    audio_ = true;
+    effectStreams_ = serverDriver();
+    return true;
+}
+
+bool MixerOutput::openDevice() {
+    if (!openAudio()) return false;
+    if (open_) return true;
     // No changes allowed: SDL converts for the device, and the synthesizer and the
     // files can rely on one rate and layout.
-    if (Mix_OpenAudioDevice(outputRate, AUDIO_S16SYS, outputChannels, bufferFrames, nullptr, 0) !=
-        0) {
-        if (firstDeviceFault())
-            warnings_.warn("cannot open the audio device of driver \"" +
-                           std::string(SDL_GetCurrentAudioDriver()) + "\": " + sdlError() +
-                           retryingLater);
-        SDL_Quit();
-        return false;
-    }
-    open_ = true;
-    Mix_AllocateChannels(effectChannels_);
-    for (const Player& player : players_) {
-        if (!player.music) Mix_Volume(player.channel, player.volume);
-    }
+    const int frames = effectStreams_ ? musicBufferFrames : bufferFrames;
+    // The hooks are in place before the device starts, so its first buffer already holds
+    // the music: at 4096 frames a first buffer of silence would delay it by 93 ms.
     if (synth_) {
         Mix_HookMusic(
             [](void* synth, Uint8* stream, int bytes) {
@@ -113,20 +154,82 @@ bool MixerOutput::openDevice() {
     }
     Mix_SetPostMix([](void* mixed, Uint8*, int) { ++*static_cast<std::atomic<uint64_t>*>(mixed); },
                    &mixed_);
-    // SDL_mixer does not tell its device's number. It is SDL's only device, and the only
-    // one playing; SDL numbers such devices from 2 on.
+    if (Mix_OpenAudioDevice(outputRate, AUDIO_S16SYS, outputChannels, frames, nullptr, 0) != 0) {
+        if (firstDeviceFault())
+            warnings_.warn("cannot open the audio device of driver \"" +
+                           std::string(SDL_GetCurrentAudioDriver()) + "\": " + sdlError() +
+                           retryingLater);
+        // SDL stays up only for an effect still playing on its own stream.
+        if (std::none_of(players_.begin(), players_.end(),
+                         [](const Player& p) { return bool(p.stream); })) {
+            closeDevice();
+        }
+        return false;
+    }
+    open_ = true;
+    Mix_AllocateChannels(effectChannels_);
+    for (const Player& player : players_) {
+        if (!player.music) Mix_Volume(player.channel, player.volume);
+    }
+    // SDL_mixer does not tell its device's number. It is the one playing that is no
+    // effect's stream; SDL numbers such devices from 2 on.
     device_ = 0;
-    for (SDL_AudioDeviceID id = 2; id < 18 && !device_; ++id) {
-        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) device_ = id;
+    for (SDL_AudioDeviceID id = 2; id < 34 && !device_; ++id) {
+        const bool effect = std::any_of(players_.begin(), players_.end(), [id](const Player& p) {
+            return p.stream && p.stream->id == id;
+        });
+        if (!effect && SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) device_ = id;
     }
     mixedSeenAt_ = soundedAt_ = Clock::now();
     return true;
 }
 
+// The new stream starts before the player's last one closes, as closing it may wait for
+// its audio thread to finish a buffer.
+bool MixerOutput::openEffectStream(Player& player) {
+    auto stream = std::make_unique<EffectStream>();
+    stream->samples = player.sound->abuf;
+    stream->length = player.sound->alen;
+    stream->volume = player.volume;
+    SDL_AudioSpec wanted{};
+    wanted.freq = outputRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = outputChannels;
+    wanted.samples = effectBufferFrames;
+    wanted.callback = &EffectStream::fill;
+    wanted.userdata = stream.get();
+    stream->id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (stream->id == 0) {
+        if (firstDeviceFault())
+            warnings_.warn("cannot open the audio device of driver \"" +
+                           std::string(SDL_GetCurrentAudioDriver()) + "\": " + sdlError() +
+                           retryingLater);
+        return false;
+    }
+    SDL_PauseAudioDevice(stream->id, 0);
+    closeEffectStream(player);
+    player.stream = std::move(stream);
+    soundedAt_ = Clock::now();
+    return true;
+}
+
+void MixerOutput::closeEffectStream(Player& player) {
+    if (!player.stream) return;
+    SDL_CloseAudioDevice(player.stream->id);
+    player.stream.reset();
+}
+
 void MixerOutput::closeDevice() {
-    if (!open_) return;
+    if (!audio_) return;
+    for (Player& player : players_) closeEffectStream(player);
+    audio_ = false;
+    if (!open_) {
+        SDL_Quit();
+        return;
+    }
     // The music fades out at the end too, as at a stop: the audio thread plays the fade
-    // in its next buffer, so it is waited for a little longer than two buffers at most.
+    // in its next buffer, so it is waited for a little longer than two buffers of 512
+    // frames at most; the game's Exit waits for no longer.
     if (synth_) {
         synth_->stop();
         for (int waited = 0; waited < 50 && !synth_->fadePlayed(); waited += 2) SDL_Delay(2);
@@ -152,10 +255,19 @@ bool MixerOutput::pipeWireDriver() {
 
 // A lost device still runs the mixer, on silence, but no longer counts as playing.
 bool MixerOutput::deviceLost() const {
-    return device_ != 0 && SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING;
+    const auto lost = [](SDL_AudioDeviceID id) {
+        return id != 0 && SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_PLAYING;
+    };
+    return (open_ && lost(device_)) ||
+           std::any_of(players_.begin(), players_.end(),
+                       [&](const Player& p) { return p.stream && lost(p.stream->id); });
 }
 
-bool MixerOutput::sounding() { return musicHolder_ >= 0 || Mix_Playing(-1) > 0; }
+bool MixerOutput::sounding() {
+    return musicHolder_ >= 0 || (open_ && Mix_Playing(-1) > 0) ||
+           std::any_of(players_.begin(), players_.end(),
+                       [](const Player& p) { return p.stream && !p.stream->done; });
+}
 
 bool MixerOutput::firstDeviceFault() { return !std::exchange(deviceFaultTold_, true); }
 
@@ -170,10 +282,10 @@ void MixerOutput::tellLost() {
 }
 
 std::optional<std::chrono::milliseconds> MixerOutput::idle() {
-    if (!open_) return std::nullopt;
+    if (!audio_) return std::nullopt;
     const auto now = Clock::now();
     const uint64_t mixed = mixed_;
-    if (mixed != mixedSeen_) {
+    if (!open_ || mixed != mixedSeen_) {
         mixedSeen_ = mixed;
         mixedSeenAt_ = now;
     } else if (now - mixedSeenAt_ > stallAfter && !pipeWireDriver()) {
@@ -192,13 +304,20 @@ std::optional<std::chrono::milliseconds> MixerOutput::idle() {
         closeDevice();
         return std::nullopt;
     }
+    // An effect's stream goes as soon as it has played; it is looked at again soon.
+    bool effectPlaying = false;
+    for (Player& player : players_) {
+        if (player.stream && player.stream->done) closeEffectStream(player);
+        if (player.stream) effectPlaying = true;
+    }
     if (sounding()) soundedAt_ = now;
     const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - soundedAt_);
     if (quiet >= restAfter_) {
         closeDevice();
         return std::nullopt;
     }
-    return std::min<std::chrono::milliseconds>(checkEvery, restAfter_ - quiet);
+    const auto next = std::min<std::chrono::milliseconds>(checkEvery, restAfter_ - quiet);
+    return effectPlaying ? std::min<std::chrono::milliseconds>(next, effectCheckEvery) : next;
 }
 
 bool MixerOutput::takesName(const Player& player, const std::string& fileName) {
@@ -225,6 +344,7 @@ void MixerOutput::setVolume(int id, int32_t volume) {
     player.volume = mixerVolume(volume);
     if (musicHolder_ == id) synth_->setGain(double(player.volume) / MIX_MAX_VOLUME);
     if (!player.music && open_) Mix_Volume(player.channel, player.volume);
+    if (player.stream) player.stream->volume = player.volume;
 }
 
 void MixerOutput::setFile(int id, const std::string& fileName) {
@@ -243,7 +363,8 @@ void MixerOutput::start(int id) {
 }
 
 void MixerOutput::stop(int id) {
-    const Player& player = players_.at(std::size_t(id));
+    Player& player = players_.at(std::size_t(id));
+    closeEffectStream(player);
     if (musicHolder_ == id) {
         synth_->stop();
         musicHolder_ = -1;
@@ -253,21 +374,27 @@ void MixerOutput::stop(int id) {
 
 void MixerOutput::startMusic(int id) {
     const Player& player = players_[std::size_t(id)];
-    if (!player.tune || !synth_ || !openDevice()) {
+    if (!player.tune || !synth_) {
         stop(id);
         return;
     }
+    // Before the device opens, for its first buffer.
     synth_->setGain(double(player.volume) / MIX_MAX_VOLUME);
     synth_->play(*player.tune);
     musicHolder_ = id;
+    if (!openDevice()) stop(id);
 }
 
 // Playing on the player's own channel first halts what that channel played, so the
 // sound starts again from its beginning.
 void MixerOutput::startEffect(int id) {
-    const Player& player = players_[std::size_t(id)];
-    if (!player.sound || !openDevice()) {
+    Player& player = players_[std::size_t(id)];
+    if (!player.sound || !openAudio() || (!effectStreams_ && !openDevice())) {
         stop(id);
+        return;
+    }
+    if (effectStreams_) {
+        if (!openEffectStream(player)) stop(id);
         return;
     }
     Mix_Volume(player.channel, player.volume);

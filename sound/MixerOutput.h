@@ -35,6 +35,7 @@ public:
     std::optional<std::chrono::milliseconds> idle() override;
 
 private:
+    struct EffectStream;
     // One player's file, its volume on SDL_mixer's scale, and for an effect player its
     // mixer channel.
     struct Player {
@@ -44,11 +45,19 @@ private:
         int volume = MIX_MAX_VOLUME;
         const std::vector<uint8_t>* tune = nullptr;
         Mix_Chunk* sound = nullptr;
+        // On a sound server, the effect that plays on a stream of its own.
+        std::unique_ptr<EffectStream> stream;
     };
 
     void loadSoundFont();
-    // Whether the device is open, opening it if need be; a fault is warned about once.
+    // Whether SDL's audio is ready, readying it if need be; a fault is warned about once.
+    bool openAudio();
+    // Whether the mixer's device is open, opening it if need be; a fault is warned about
+    // once.
     bool openDevice();
+    bool openEffectStream(Player& player);
+    void closeEffectStream(Player& player);
+    // Closes every stream and SDL's audio.
     void closeDevice();
     bool deviceLost() const;
     static bool pipeWireDriver();
@@ -73,6 +82,10 @@ private:
     // There is one synthesizer: the music player that started it last holds it.
     int musicHolder_ = -1;
 
+    // SDL's audio is initialised; the effects play on streams of their own.
+    bool audio_ = false;
+    bool effectStreams_ = false;
+    // The mixer's device, for the music, is open.
     bool open_ = false;
     // SDL's number for the mixer's device, to ask whether it was lost; 0 when unknown.
     SDL_AudioDeviceID device_ = 0;

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+// The players through a real PulseAudio server with a null sink "out", started for the
+// test by tools/pulse-server.sh: there the music has a stream of its own, and each effect
+// one opened for it and closed once it has played.
+//
+// The null sink, woken by its first stream, asks that stream for nothing more for about
+// 2 s after its first buffer (a bare SDL program shows the same); the effects are played
+// once the music has kept the sink awake longer than that.
+#include "SoundFixtures.h"
+#include "sound/Sound.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int16_t cryPeak = 16000;
+
+void wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+int sinkInputs() {
+    FILE* list = popen("pactl list short sink-inputs", "r");
+    if (!list) return -1;
+    int lines = 0;
+    for (int c; (c = std::fgetc(list)) != EOF;) lines += c == '\n';
+    pclose(list);
+    return lines;
+}
+
+class ServerStreams : public testing::Test {
+protected:
+    ServerStreams() {
+        setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "sounds");
+        writeFile(root_ / "sounds" / "cry.wav", fixtureWav(tone(1000, 0.5, cryPeak)));
+        writeFile(root_ / "sounds" / "tune.mid", fluteTune({{69, 0, 3.5}}, 4));
+        SoundSettings settings;
+        settings.soundsDirectory = root_ / "sounds";
+        sound_ = std::make_unique<Sound>(settings);
+        music_ = sound_->makeMusicPlayer();
+        effect_ = sound_->makeEffectPlayer();
+        music_->SetFile("tune.mid");
+        effect_->SetFile("cry.wav");
+        sound_->waitUntilIdle();
+    }
+    ~ServerStreams() override {
+        music_.reset();
+        effect_.reset();
+        sound_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    // The sink's monitor, mono, from now until stopRecording.
+    void startRecording() {
+        recorder_ = fork();
+        if (recorder_ == 0) {
+            const std::string out = (root_ / "monitor.raw").string();
+            const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(file, STDOUT_FILENO);
+            execlp("parec", "parec", "--device=out.monitor", "--raw", "--format=s16le",
+                   "--rate=44100", "--channels=1", "--latency-msec=10", nullptr);
+            _exit(127);
+        }
+        wait(0.3);
+    }
+    std::vector<int16_t> stopRecording() {
+        kill(recorder_, SIGINT);
+        waitpid(recorder_, nullptr, 0);
+        std::ifstream file(root_ / "monitor.raw", std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
+        std::vector<int16_t> samples(bytes.size() / 2);
+        std::copy_n(bytes.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
+        return samples;
+    }
+
+    std::filesystem::path root_ = std::filesystem::temp_directory_path() /
+                                  ("brelmoor-server-streams-" + std::to_string(getpid()));
+    std::unique_ptr<Sound> sound_;
+    std::unique_ptr<SoundPlayer> music_;
+    std::unique_ptr<SoundPlayer> effect_;
+    pid_t recorder_ = -1;
+};
+
+TEST_F(ServerStreams, EachEffectHasAStreamBesideTheMusicsThatGoesOnceItHasPlayed) {
+    ASSERT_EQ(sinkInputs(), 0);
+    music_->StartPlayback();
+    wait(2.5);
+    EXPECT_EQ(sinkInputs(), 1);
+    effect_->StartPlayback();
+    wait(0.2);
+    EXPECT_EQ(sinkInputs(), 2);
+    // The cry's 0.5 s, its stream's last two buffers of 93 ms, and a look every 100 ms.
+    wait(0.8);
+    EXPECT_EQ(sinkInputs(), 1);
+    music_->StopPlayback();
+}
+
+// Mixed as a mixer channel would be: 4 dB down, once, for the file's length, whole.
+TEST_F(ServerStreams, AnEffectIsHeardAtItsVolumeOnceAndWhole) {
+    // Silent music keeps the sink awake.
+    music_->SetVolume(-10000);
+    music_->StartPlayback();
+    wait(2.5);
+    startRecording();
+    effect_->SetVolume(-400);
+    effect_->StartPlayback();
+    wait(1.2);
+    const std::vector<int16_t> heard = stopRecording();
+    EXPECT_EQ(sinkInputs(), 1);
+    ASSERT_FALSE(heard.empty());
+    int peak = 0;
+    std::ptrdiff_t first = -1, last = -1;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        peak = std::max(peak, std::abs(int(heard[i])));
+        if (std::abs(heard[i]) > 1000) {
+            if (first < 0) first = std::ptrdiff_t(i);
+            last = std::ptrdiff_t(i);
+        }
+    }
+    EXPECT_NEAR(20 * std::log10(double(peak) / cryPeak), -4, 0.5);
+    ASSERT_GE(first, 0);
+    EXPECT_NEAR(double(last - first) / 44100, 0.5, 0.01);
+}
+
+}  // namespace
