@@ -6,9 +6,9 @@
 # made if missing when run as root. Under each limit the game either opens its window,
 # starts a game and ends with status 0 at a click on Exit, saying nothing but its
 # own lines; or it exits with status 1 and exactly one line of its own. Never by a signal.
-#   ulimit-test.sh BUILD_DIR SCRATCH_DIR SUPPRESSIONS
+#   ulimit-test.sh BUILD_DIR OUTPUT_DIR SUPPRESSIONS
 set -euo pipefail
-build=$1 work=$2 suppressions=$3
+build=$1 out=$2 suppressions=$3
 here=$(cd "$(dirname "$0")" && pwd)
 user=brelmoor-limits
 
@@ -22,11 +22,14 @@ cases=(
     "-n 8" "-n 9" "-n 12" "-n 16" "-n 32" "-S -n 8"
 )
 
-rm -rf "$work"
-mkdir -p "$work"
+rm -rf "$out"
+mkdir -p "$out"
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
-# The build tree may lie where the test's user cannot read (a clone under /root).
+# The build tree may lie where the test's user cannot reach it (a clone under /root, or in a
+# folder of mode 700): the game runs from a copy in a folder of the test's own.
+work=$(mktemp -d)
+chmod 755 "$work"
+trap 'kill "${pids[@]}" 2>/dev/null || true; cp "$work"/*.log "$out/" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/game"
 cp -r "$build/bin" "$build/lib" "$build/share" "$work/game/"
 cp "$suppressions" "$work/lsan.supp"

@@ -58,7 +58,8 @@ protected:
 };
 
 TEST_F(Rest, NothingIsOpenUntilASoundStartsAndSoonAfterItHasEnded) {
-    writeSound("Arg.wav", fixtureWav(tone(1000, 0.2, 16000)));
+    // A cry of a second, so that a busy machine cannot let it end before it is looked at.
+    writeSound("Arg.wav", fixtureWav(tone(1000, 1.0, 16000)));
     writeSound("sailor.mid", heldNote(69, 5));
     openResting();
     effect_->SetFile("Arg.wav");
@@ -70,7 +71,7 @@ TEST_F(Rest, NothingIsOpenUntilASoundStartsAndSoonAfterItHasEnded) {
     effect_->StartPlayback();
     sound_->waitUntilIdle();
     EXPECT_TRUE(sdlAudioThreadRuns());
-    EXPECT_TRUE(restsWithin(restAfter + 1500ms));
+    EXPECT_TRUE(restsWithin(1s + restAfter + 1500ms));
 
     // The music holds the device for as long as it plays, past the rest's time.
     music_->StartPlayback();
