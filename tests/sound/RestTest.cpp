@@ -47,13 +47,20 @@ protected:
     bool atRest() const { return !sdlAudioThreadRuns() && !recordingOpen(); }
 
     // Polls, so the test does not depend on the worker's exact moment.
-    bool restsWithin(std::chrono::milliseconds longest) const {
+    static bool within(std::chrono::milliseconds longest, auto holds) {
         const auto deadline = std::chrono::steady_clock::now() + longest;
-        while (!atRest()) {
+        while (!holds()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(5ms);
         }
         return true;
+    }
+    bool restsWithin(std::chrono::milliseconds longest) const {
+        return within(longest, [this] { return atRest(); });
+    }
+    // SDL's audio thread names itself once it runs, a moment after the device opens.
+    static bool audioThreadStartsWithin(std::chrono::milliseconds longest) {
+        return within(longest, [] { return sdlAudioThreadRuns(); });
     }
 };
 
@@ -70,7 +77,7 @@ TEST_F(Rest, NothingIsOpenUntilASoundStartsAndSoonAfterItHasEnded) {
 
     effect_->StartPlayback();
     sound_->waitUntilIdle();
-    EXPECT_TRUE(sdlAudioThreadRuns());
+    EXPECT_TRUE(audioThreadStartsWithin(500ms));
     EXPECT_TRUE(restsWithin(1s + restAfter + 1500ms));
 
     // The music holds the device for as long as it plays, past the rest's time.
