@@ -31,6 +31,12 @@ constexpr rlim_t filesNeeded = 18;
 // SDL's and the sound server's threads.
 constexpr std::size_t threadsNeeded = 8;
 
+// Measured on X11 with `ulimit -v`: from 200 to 240 MiB the game crashed now and then, in a
+// library that could not map itself or a block it could not get; from 260 MiB on it played,
+// without the music below about 300 MiB (the SoundFont's own check). The need is set with
+// room above the crashes.
+constexpr rlim_t addressSpaceNeededMiB = 288;
+
 // Qt's own options that name a display, -display and -platform (also spelt with two
 // dashes), with their values, as the no-display line names them.
 std::string displayOptions(int argc, char* argv[]) {
@@ -144,6 +150,23 @@ void raiseFileLimit() {
                  "%llu\n",
                  static_cast<unsigned long long>(files.rlim_cur),
                  static_cast<unsigned long long>(filesNeeded));
+    std::exit(1);
+}
+
+void checkAddressSpace() {
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) != 0) return;
+    if (space.rlim_cur < space.rlim_max) {
+        rlimit raised = space;
+        raised.rlim_cur = space.rlim_max;
+        if (setrlimit(RLIMIT_AS, &raised) == 0) space = raised;
+    }
+    if (space.rlim_cur == RLIM_INFINITY || space.rlim_cur >= addressSpaceNeededMiB << 20) return;
+    std::fprintf(stderr,
+                 "brelmoor: only %llu MiB of address space may be used (ulimit -v), and the game "
+                 "needs %llu\n",
+                 static_cast<unsigned long long>(space.rlim_cur >> 20),
+                 static_cast<unsigned long long>(addressSpaceNeededMiB));
     std::exit(1);
 }
 

@@ -9,6 +9,7 @@
 int main(int argc, char* argv[]) {
     if (answerHelpOrVersion(argc, argv)) return 0;
     raiseFileLimit();
+    checkAddressSpace();
     checkThreadRoom();
     Program::setUpWindowSystem();
     const std::unique_ptr<QApplication> app = startWindowSystem(argc, argv);
