@@ -134,38 +134,39 @@ private:
     int stderr_ = -1;
 };
 
+// The soft limit of a resource, raised to its hard one where it is lower, as many programs
+// do; without a limit to read, no limit.
+rlim_t softLimitRaisedToHard(int resource) {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) != 0) return RLIM_INFINITY;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(resource, &raised) == 0) limit = raised;
+    }
+    return limit.rlim_cur;
+}
+
 }  // namespace
 
 void raiseFileLimit() {
-    rlimit files{};
-    if (getrlimit(RLIMIT_NOFILE, &files) != 0) return;
-    if (files.rlim_cur < files.rlim_max) {
-        rlimit raised = files;
-        raised.rlim_cur = files.rlim_max;
-        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
-    }
-    if (files.rlim_cur >= filesNeeded) return;
+    const rlim_t files = softLimitRaisedToHard(RLIMIT_NOFILE);
+    if (files >= filesNeeded) return;
     std::fprintf(stderr,
                  "brelmoor: only %llu files may be open at once (ulimit -n), and the game needs "
                  "%llu\n",
-                 static_cast<unsigned long long>(files.rlim_cur),
+                 static_cast<unsigned long long>(files),
                  static_cast<unsigned long long>(filesNeeded));
     std::exit(1);
 }
 
 void checkAddressSpace() {
-    rlimit space{};
-    if (getrlimit(RLIMIT_AS, &space) != 0) return;
-    if (space.rlim_cur < space.rlim_max) {
-        rlimit raised = space;
-        raised.rlim_cur = space.rlim_max;
-        if (setrlimit(RLIMIT_AS, &raised) == 0) space = raised;
-    }
-    if (space.rlim_cur == RLIM_INFINITY || space.rlim_cur >= addressSpaceNeededMiB << 20) return;
+    const rlim_t space = softLimitRaisedToHard(RLIMIT_AS);
+    if (space == RLIM_INFINITY || space >= addressSpaceNeededMiB << 20) return;
     std::fprintf(stderr,
                  "brelmoor: only %llu MiB of address space may be used (ulimit -v), and the game "
                  "needs %llu\n",
-                 static_cast<unsigned long long>(space.rlim_cur >> 20),
+                 static_cast<unsigned long long>(space >> 20),
                  static_cast<unsigned long long>(addressSpaceNeededMiB));
     std::exit(1);
 }
