@@ -1,12 +1,27 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
-// The checks of a file's first bytes, made before a library is given the whole file.
+// The checks of the sound's files before a library is given them.
+
+// Only regular files are opened: a named pipe or a device in place of a sound file would
+// hold the opening or the reading, and the sound's thread with it, for as long as nobody
+// writes to it.
+struct FileBytes {
+    std::vector<uint8_t> bytes;
+    std::optional<std::string> fault;  // why they could not be read
+};
+// At most maxBytes from the start of the file; opening never blocks.
+FileBytes readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
+// Why the path does not name a regular file, or nothing when it does; it is not opened.
+std::optional<std::string> regularFileFault(const std::filesystem::path& path);
 
 // Why the bytes are not a WAV file, or nothing when they may be one; SDL_mixer's own
 // error would say it in its words ("Mix_LoadWAV_RW with NULL src" for an empty file).

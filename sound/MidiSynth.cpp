@@ -2,7 +2,6 @@
 #include "sound/MidiSynth.h"
 
 #include "sound/FileChecks.h"
-#include "sound/RegularFile.h"
 
 #include <glib.h>
 #include <omp.h>

@@ -2,7 +2,7 @@
 #include "sound/MixerOutput.h"
 
 #include "sound/PlayerInputs.h"
-#include "sound/RegularFile.h"
+#include "sound/FileChecks.h"
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>
@@ -10,40 +10,30 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 #include <utility>
 
 namespace {
 
-// What a device that cannot be opened leaves the player with.
-constexpr const char* retryingLater = "; playing on silently, and trying again at the next sound";
-
-
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// 512 frames are 11.6 ms at 44.1 kHz. Where the cry shares the mixer's stream it waits
-// for the next buffer and then for the one queued before it, so it follows its key
-// within two buffers; the synthesizer still has time enough for each buffer on a busy
-// machine. (Figures in bench/README.md.)
+// 512 frames are 11.6 ms at 44.1 kHz: a cry mixed into the one stream follows its key
+// within two buffers (bench/README.md).
 constexpr int bufferFrames = 512;
-// Through a sound server a stream costs about the same for each buffer, on silence too,
-// and at 512 frames that was most of the game's CPU while racing (bench/README.md). So
-// there the music goes through buffers eight times as long, and each effect through a
-// stream of its own, opened for it and closed once it has played: a new stream plays its
-// first buffer as soon as it is written, with no music queued before it.
+// Through a sound server a stream costs about the same for each buffer, on silence too:
+// at 512 frames most of the game's CPU while racing. So there the music has long buffers,
+// and each effect a stream of its own while it plays, whose first buffer, with nothing
+// queued before it, is played as soon as it is written.
 constexpr int musicBufferFrames = 4096;
 constexpr int effectBufferFrames = 4096;
-// An effect's stream has handed its last frames to the server this many buffers before it
-// is closed, so the server has played them.
+// Buffers after the effect's last frames, by which the server has played them.
 constexpr int effectTailBuffers = 2;
 
-// While something plays, the worker looks this often whether it still plays and whether
-// the device is still there.
+// How often the worker looks whether the sound still plays and the device is still there;
+// while an effect's stream is open, more often, so it closes soon after its end.
 constexpr auto checkEvery = 500ms;
-// While an effect plays on its own stream, this often, so its stream closes soon after.
 constexpr auto effectCheckEvery = 100ms;
-// The mixer asks for a buffer every 12 or 93 ms; one that has asked for none in this long is
+// The mixer asks for a buffer every 12 or 93 ms: one that asked for none in this long is
 // held up by a server that no longer answers.
 constexpr auto stallAfter = 2s;
 
@@ -53,11 +43,9 @@ std::string sdlError() { return SDL_GetError(); }
 // sound's own warning tells what matters.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-// SDL's disk driver writes every device into its one file, and neither it nor the dummy
-// driver has a server to mix two streams: with them the effects go through the mixer.
-bool serverDriver() {
+std::string driverName() {
     const char* driver = SDL_GetCurrentAudioDriver();
-    return driver && std::string_view(driver) != "disk" && std::string_view(driver) != "dummy";
+    return driver ? driver : "";
 }
 
 }  // namespace
@@ -86,12 +74,16 @@ struct MixerOutput::EffectStream {
     }
 };
 
-MixerOutput::MixerOutput(const OutputSettings& settings)
+MixerOutput::MixerOutput(const SoundSettings& settings)
     : soundsDirectory_(settings.soundsDirectory),
-      soundFont_(settings.soundFont),
       restAfter_(settings.restAfter),
-      bank_(settings.soundsDirectory, warnings_) {
-    loadSoundFont();
+      bank_(settings.soundsDirectory, warnings_),
+      synth_(std::make_unique<MidiSynth>(settings.soundFont, outputRate)) {
+    if (const auto fault = synth_->fault()) {
+        synth_.reset();
+        warnings_.warn("cannot open the SoundFont " + quoted(settings.soundFont) + ": " + *fault +
+                       "; playing the music without it");
+    }
 }
 
 // SDL keeps this thread's last error even while it is not initialised, as after decoding a
@@ -101,23 +93,13 @@ MixerOutput::~MixerOutput() {
     SDL_TLSCleanup();
 }
 
-void MixerOutput::loadSoundFont() {
-    synth_ = std::make_unique<MidiSynth>(soundFont_, outputRate);
-    if (const auto fault = synth_->fault()) {
-        synth_.reset();
-        warnings_.warn("cannot open the SoundFont " + quoted(soundFont_) + ": " + *fault +
-                       "; playing the music without it");
-    }
-}
-
 bool MixerOutput::openAudio() {
     if (audio_ && deviceLost()) {
         tellLost();
         closeDevice();
     }
     if (audio_) return true;
-    // The game's own window system handles Ctrl+C and the end of the session; SDL
-    // would otherwise catch those signals for an event queue that nobody reads.
+    // The window system handles Ctrl+C and the session's end, not an SDL event queue.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // How desktop volume controls show the stream.
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Brelmoor");
@@ -125,24 +107,24 @@ bool MixerOutput::openAudio() {
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
     snd_lib_error_set_handler(&ignoreAlsaError);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (firstDeviceFault())
-            warnings_.warn("cannot open an audio device: " + sdlError() + retryingLater);
+        if (!std::exchange(deviceFaultTold_, true))
+            warnings_.warn("cannot open an audio device: " + sdlError() +
+                           "; playing on silently, and trying again at the next sound");
         SDL_Quit();
         return false;
     }
     audio_ = true;
-    effectStreams_ = serverDriver();
+    // The disk driver writes every device into its one file, and neither it nor the dummy
+    // driver has a server to mix two streams: with them the effects go through the mixer.
+    effectStreams_ = driverName() != "disk" && driverName() != "dummy";
     return true;
 }
 
 bool MixerOutput::openDevice() {
     if (!openAudio()) return false;
     if (open_) return true;
-    // No changes allowed: SDL converts for the device, and the synthesizer and the
-    // files can rely on one rate and layout.
     const int frames = effectStreams_ ? musicBufferFrames : bufferFrames;
-    // The hooks are in place before the device starts, so its first buffer already holds
-    // the music: at 4096 frames a first buffer of silence would delay it by 93 ms.
+    // Hooked before the device starts, so its first buffer already holds the music.
     if (synth_) {
         Mix_HookMusic(
             [](void* synth, Uint8* stream, int bytes) {
@@ -154,11 +136,10 @@ bool MixerOutput::openDevice() {
     }
     Mix_SetPostMix([](void* mixed, Uint8*, int) { ++*static_cast<std::atomic<uint64_t>*>(mixed); },
                    &mixed_);
+    // No changes allowed: SDL converts for the device, so the synthesizer and the files
+    // can rely on one rate and layout.
     if (Mix_OpenAudioDevice(outputRate, AUDIO_S16SYS, outputChannels, frames, nullptr, 0) != 0) {
-        if (firstDeviceFault())
-            warnings_.warn("cannot open the audio device of driver \"" +
-                           std::string(SDL_GetCurrentAudioDriver()) + "\": " + sdlError() +
-                           retryingLater);
+        warnCannotOpen();
         // SDL stays up only for an effect still playing on its own stream.
         if (std::none_of(players_.begin(), players_.end(),
                          [](const Player& p) { return bool(p.stream); })) {
@@ -171,8 +152,8 @@ bool MixerOutput::openDevice() {
     for (const Player& player : players_) {
         if (!player.music) Mix_Volume(player.channel, player.volume);
     }
-    // SDL_mixer does not tell its device's number. It is the one playing that is no
-    // effect's stream; SDL numbers such devices from 2 on.
+    // SDL_mixer does not tell its device's number: it is the one playing that is no
+    // effect's stream, numbered from 2 on.
     device_ = 0;
     for (SDL_AudioDeviceID id = 2; id < 34 && !device_; ++id) {
         const bool effect = std::any_of(players_.begin(), players_.end(), [id](const Player& p) {
@@ -200,10 +181,7 @@ bool MixerOutput::openEffectStream(Player& player) {
     wanted.userdata = stream.get();
     stream->id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (stream->id == 0) {
-        if (firstDeviceFault())
-            warnings_.warn("cannot open the audio device of driver \"" +
-                           std::string(SDL_GetCurrentAudioDriver()) + "\": " + sdlError() +
-                           retryingLater);
+        warnCannotOpen();
         return false;
     }
     SDL_PauseAudioDevice(stream->id, 0);
@@ -227,9 +205,8 @@ void MixerOutput::closeDevice() {
         SDL_Quit();
         return;
     }
-    // The music fades out at the end too, as at a stop: the audio thread plays the fade
-    // in its next buffer, so it is waited for a little longer than two buffers of 512
-    // frames at most; the game's Exit waits for no longer.
+    // The music fades out at the end too, as at a stop, in the audio thread's next buffer:
+    // waited for a little longer than two buffers of 512 frames, as long as Exit waits.
     if (synth_) {
         synth_->stop();
         for (int waited = 0; waited < 50 && !synth_->fadePlayed(); waited += 2) SDL_Delay(2);
@@ -240,17 +217,10 @@ void MixerOutput::closeDevice() {
     Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
-    // The sound is the program's only user of SDL, so all of SDL goes, its threads and
-    // its connection to the sound server with it.
+    // The sound is the program's only user of SDL: all of it goes, with its threads and
+    // its connection to the sound server.
     SDL_Quit();
     open_ = false;
-}
-
-// SDL's PipeWire driver mixes when the server asks and tells of no loss: there a stream
-// that the server has stopped asking for is a lost one, and closing it waits for nothing.
-bool MixerOutput::pipeWireDriver() {
-    const char* driver = SDL_GetCurrentAudioDriver();
-    return driver && std::string_view(driver) == "pipewire";
 }
 
 // A lost device still runs the mixer, on silence, but no longer counts as playing.
@@ -263,20 +233,21 @@ bool MixerOutput::deviceLost() const {
                        [&](const Player& p) { return p.stream && lost(p.stream->id); });
 }
 
-bool MixerOutput::sounding() {
+bool MixerOutput::sounding() const {
     return musicHolder_ >= 0 || (open_ && Mix_Playing(-1) > 0) ||
            std::any_of(players_.begin(), players_.end(),
                        [](const Player& p) { return p.stream && !p.stream->done; });
 }
 
-bool MixerOutput::firstDeviceFault() { return !std::exchange(deviceFaultTold_, true); }
+void MixerOutput::warnCannotOpen() {
+    if (std::exchange(deviceFaultTold_, true)) return;
+    warnings_.warn("cannot open the audio device of driver \"" + driverName() + "\": " +
+                   sdlError() + "; playing on silently, and trying again at the next sound");
+}
 
-// After this line, a device that cannot be opened again is not told of: the line says
-// what to expect.
 void MixerOutput::tellLost() {
     deviceFaultTold_ = true;
-    warnings_.warn("the sound server went away (audio driver \"" +
-                   std::string(SDL_GetCurrentAudioDriver()) +
+    warnings_.warn("the sound server went away (audio driver \"" + driverName() +
                    "\"); playing on silently, and the sound comes back with the next sound "
                    "once the server is back");
 }
@@ -288,15 +259,14 @@ std::optional<std::chrono::milliseconds> MixerOutput::idle() {
     if (!open_ || mixed != mixedSeen_) {
         mixedSeen_ = mixed;
         mixedSeenAt_ = now;
-    } else if (now - mixedSeenAt_ > stallAfter && !pipeWireDriver()) {
+    } else if (now - mixedSeenAt_ > stallAfter && driverName() != "pipewire") {
         // Closing the device would wait for the server too; it goes on once the server
-        // answers again.
-        if (!stalledTold_) {
+        // answers again. SDL's PipeWire driver mixes when the server asks and tells of no
+        // loss: there a stream no longer asked for is a lost one, closed at once below.
+        if (!std::exchange(stalledTold_, true)) {
             warnings_.warn("the sound server stopped answering (audio driver \"" +
-                           std::string(SDL_GetCurrentAudioDriver()) +
-                           "\"); playing on silently until it answers again");
+                           driverName() + "\"); playing on silently until it answers again");
         }
-        stalledTold_ = true;
         return checkEvery;
     }
     if (deviceLost() || now - mixedSeenAt_ > stallAfter) {
@@ -320,16 +290,6 @@ std::optional<std::chrono::milliseconds> MixerOutput::idle() {
     return effectPlaying ? std::min<std::chrono::milliseconds>(next, effectCheckEvery) : next;
 }
 
-bool MixerOutput::takesName(const Player& player, const std::string& fileName) {
-    if (auto fault = bareNameFault(fileName)) {
-        warnings_.warn("refusing the sound file name " + quoted(fileName) + ": " + *fault +
-                       "; only files of " + quoted(soundsDirectory_) +
-                       " are played, and the player keeps its file");
-        return false;
-    }
-    return fileName != player.name;
-}
-
 void MixerOutput::addPlayer(int id, bool music) {
     if (std::size_t(id) >= players_.size()) players_.resize(std::size_t(id) + 1);
     Player& player = players_[std::size_t(id)];
@@ -349,7 +309,13 @@ void MixerOutput::setVolume(int id, int32_t volume) {
 
 void MixerOutput::setFile(int id, const std::string& fileName) {
     Player& player = players_.at(std::size_t(id));
-    if (!takesName(player, fileName)) return;
+    if (auto fault = bareNameFault(fileName)) {
+        warnings_.warn("refusing the sound file name " + quoted(fileName) + ": " + *fault +
+                       "; only files of " + quoted(soundsDirectory_) +
+                       " are played, and the player keeps its file");
+        return;
+    }
+    if (fileName == player.name) return;
     player.name = fileName;
     if (player.music) {
         player.tune = bank_.music(fileName);
@@ -404,6 +370,6 @@ void MixerOutput::startEffect(int id) {
     }
 }
 
-SoundOutput* brelmoorMakeOutput(const OutputSettings& settings) {
+SoundOutput* brelmoorMakeOutput(const SoundSettings& settings) {
     return new MixerOutput(settings);
 }

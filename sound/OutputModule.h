@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "sound/SoundSettings.h"
+
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 
-// The sound output in the module brelmoor_mixer, which holds SDL_mixer, FluidSynth and the
-// sound files, so the game starts without loading those libraries. The front makes every
-// call on its worker thread, one at a time.
+// The sound output, in the module brelmoor_mixer with SDL_mixer and FluidSynth, so the game
+// starts without loading those libraries. Called on the players' worker thread only.
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
 
-    // Players are numbered by the front from 0. Each effect player gets a mixer channel
-    // of its own; all music players share the one synthesizer.
+    // Players are numbered from 0. Each effect player has a mixer channel of its own; the
+    // music players share the one synthesizer.
     virtual void addPlayer(int player, bool music) = 0;
     // The players' four operations, as SoundPlayer describes them.
     virtual void setVolume(int player, int32_t volume) = 0;
@@ -23,21 +23,14 @@ public:
     virtual void start(int player) = 0;
     virtual void stop(int player) = 0;
     // Called whenever the worker has nothing queued, and again after the time it returns:
-    // the output closes its device once all has been quiet for a while, and notices a
-    // lost device. Nothing means the device is closed and nothing need be looked at.
+    // the output closes its device once all has been quiet for a while, and notices a lost
+    // device. Nothing means the device is closed.
     virtual std::optional<std::chrono::milliseconds> idle() = 0;
 };
 
-struct OutputSettings {
-    std::filesystem::path soundsDirectory;
-    std::filesystem::path soundFont;
-    // How long the device stays open after the last sound has ended.
-    std::chrono::milliseconds restAfter{0};
-};
-
-// The module's one symbol, found by this name. The output loads the SoundFont and warns
-// about what is missing, but opens the device only when a sound starts; it is never null.
-extern "C" SoundOutput* brelmoorMakeOutput(const OutputSettings& settings);
+// The module's one symbol. The output loads the SoundFont, warning of what is missing, but
+// opens the device only when a sound starts; it is never null.
+extern "C" SoundOutput* brelmoorMakeOutput(const SoundSettings& settings);
 
 inline constexpr const char* makeOutputName = "brelmoorMakeOutput";
-using MakeOutputFunction = SoundOutput* (*)(const OutputSettings&);
+using MakeOutputFunction = SoundOutput* (*)(const SoundSettings&);

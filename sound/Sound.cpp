@@ -3,7 +3,7 @@
 
 #include "sound/OutputModule.h"
 #include "sound/PlayerInputs.h"
-#include "sound/RegularFile.h"
+#include "sound/FileChecks.h"
 #include "sound/SoundWorker.h"
 #include "sound/Warnings.h"
 
@@ -109,8 +109,7 @@ void Sound::Output::load() {
         return;
     }
     try {
-        output.reset(
-            makeOutput({settings.soundsDirectory, settings.soundFont, settings.restAfter}));
+        output.reset(makeOutput(settings));
     } catch (const std::bad_alloc&) {
         warn("out of memory while loading the sound; playing without sound");
     }

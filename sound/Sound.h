@@ -9,21 +9,18 @@
 
 class SoundWorker;
 
-// The game's sound: the maker of its two players, the front of the sound. Every call of a
-// player is carried out in order on one worker thread of its own, which first loads the
-// output (the module brelmoor_mixer, with SDL, FluidSynth and the SoundFont); the players'
-// four operations only queue their work and return at once. The output opens its device
-// only while something plays.
+// The game's sound, the maker of its two players. Their calls only queue their work and
+// return at once; a worker thread of its own carries them out in order, on the output it
+// loads first (the module brelmoor_mixer, with SDL, FluidSynth and the SoundFont).
 //
-// When the module, the output, a file, the SoundFont or the worker's thread is missing,
-// the game goes on without that sound after one warning line on stderr per fault.
+// Without the module, a file, the SoundFont or the thread, the game goes on without that
+// sound after one warning line on stderr per fault.
 //
-// The players share the worker and the output with it, so they may outlive it. SDL_mixer
+// The players share the worker and the output, so they may outlive the Sound. SDL_mixer
 // has one output per process, so there is one Sound at a time.
 class Sound {
 public:
-    // The output loads at once, or when open() is called; the players' calls wait in
-    // order until then.
+    // The output loads at once, or at open(); the players' calls wait in order until then.
     enum class Opening { Now, OnRequest };
 
     explicit Sound(SoundSettings settings = {}, Opening opening = Opening::Now);
@@ -39,19 +36,17 @@ public:
     // start at each StartPlayback; its files are WAV.
     std::unique_ptr<SoundPlayer> makeEffectPlayer();
 
-    // Blocks until every call made so far has been carried out (once open() has been
-    // called, when the output opens on request): for tests and benchmarks, never for the
-    // game's own thread.
+    // Blocks until every call made so far has been carried out (after open(), when the
+    // output opens on request): for tests and benchmarks, never for the game's thread.
     void waitUntilIdle();
 
-    // Closes the output after the calls still queued, as the destructor does, but waits
-    // for the worker thread at most this long. Returns false when the thread had to be
-    // left behind, stuck in a system call; the program should then end without running
-    // its exit handlers, which the thread may be holding up. Later calls are dropped.
+    // Closes the output after the calls still queued, as the destructor does, waiting for
+    // the thread at most this long. False when the thread was left behind, stuck in a
+    // system call: the program should then end without its exit handlers, which the thread
+    // may hold up. Later calls are dropped.
     bool closeWithin(std::chrono::milliseconds longest);
 
-    // The loaded module and its output, shared with the worker's tasks, so a thread left
-    // behind never outlives them.
+    // The output, shared with the worker's tasks, so a thread left behind never outlives it.
     struct Output;
 
 private:

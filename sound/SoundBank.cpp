@@ -4,7 +4,6 @@
 #include "sound/FileChecks.h"
 #include "sound/MidiFile.h"
 #include "sound/PlayerInputs.h"
-#include "sound/RegularFile.h"
 #include "sound/Warnings.h"
 
 namespace {

@@ -12,12 +12,11 @@
 // Posting only queues, so the caller never waits for the work itself.
 class SoundWorker {
 public:
-    // Asked whenever nothing is queued, and again once the time it returns has passed;
-    // nothing means not until the next task.
+    // Asked whenever nothing is queued, and again after the time it returns, if any.
     using WhenIdle = std::function<std::optional<std::chrono::milliseconds>()>;
 
-    // A held worker only queues its tasks until release(). When no thread can be made
-    // (the process may have too many), the worker drops every task and fault() says why.
+    // A held worker only queues its tasks until release(). Without a thread (the process
+    // may have too many) it drops every task, and fault() says why.
     explicit SoundWorker(bool held = false, WhenIdle whenIdle = {});
     // Carries out the tasks still queued, then ends the thread; a worker that is still
     // held carries out nothing.
@@ -32,10 +31,9 @@ public:
     // Blocks until every task posted before this call has been carried out; a held
     // worker must be released first.
     void waitUntilIdle();
-    // As the destructor, but waits at most this long. A thread still busy then, as one
-    // stuck in a system call is, is left behind: it drops the tasks still queued and ends
-    // by itself once its task returns. Returns whether the thread has ended. Later tasks
-    // are dropped.
+    // As the destructor, but waits at most this long; a thread still busy then, as one stuck
+    // in a system call, is left behind to drop the tasks queued and end once its task
+    // returns. Returns whether the thread has ended. Later tasks are dropped.
     bool finishWithin(std::chrono::milliseconds longest);
 
 private:
