@@ -18,24 +18,22 @@ class Warnings;
 inline constexpr int outputRate = 44100;
 inline constexpr int outputChannels = 2;
 
-// The sound files of one sounds directory by bare name, each read, checked and loaded
-// once and kept for the output's life, through every opening of the device: the game sets
-// its music file at every start and switches between two tunes. A file that cannot be
-// played is remembered as such, so it is neither read nor warned about again. Used on the
-// worker thread only.
+// The sound files of one sounds directory by bare name, each read, checked and loaded once
+// and kept through every opening of the device: the game sets its music file at every
+// start. A file that cannot be played is remembered as such, and neither read nor warned
+// about again. Worker thread only.
 class SoundBank {
 public:
     SoundBank(std::filesystem::path directory, Warnings& warnings);
 
-    // A checked MIDI file, or null when it cannot be played; the warning has been given.
+    // A checked MIDI file, or null after a warning.
     const std::vector<uint8_t>* music(const std::string& name);
-    // A WAV file decoded to the mixer's format, or null when it cannot be played; the
-    // warning has been given. It needs no open device.
+    // A WAV file decoded to the mixer's format, with no device open, or null after a warning.
     Mix_Chunk* chunk(const std::string& name);
     std::filesystem::path pathOf(const std::string& name) const { return directory_ / name; }
 
 private:
-    // SDL_mixer's own loader needs an open device; this chunk owns its samples.
+    // SDL_mixer's own loader needs an open device: this chunk owns its samples.
     struct Decoded {
         std::vector<uint8_t> samples;
         Mix_Chunk chunk{};

@@ -10,8 +10,8 @@ inline void printSoundWarning(const std::string& message) {
     std::fprintf(stderr, "brelmoor: sound: %s\n", message.c_str());
 }
 
-// The sound's warnings on stderr, each given once: the game sets the same missing file
-// again at every start, and one line tells it all. Used on the worker thread only.
+// The sound's warnings, each given once: the game sets the same missing file again at
+// every start. Worker thread only.
 class Warnings {
 public:
     void warn(const std::string& message) {
