@@ -69,4 +69,28 @@ TEST(MidiRead, SaysWhatAFileHoldsAndWhatACarefulWriterWouldNotHaveWritten) {
     }
 }
 
+TEST(MidiRead, TimesTheMusicByTheTempoMapOfAllTracksAndItsBarsByTheFirstTimeSignature) {
+    // Half a second at 120 quarters a minute, a quarter of one at 240 from the second
+    // track, two seconds at 60; the tempo at the very end changes nothing.
+    MidiTrack first;
+    first.tempo(0, 120);
+    first.timeSignature(0, 3);
+    first.tempo(960, 60);
+    first.timeSignature(960, 4);
+    first.tempo(1920, 30);
+    MidiTrack second;
+    second.tempo(480, 240);
+    second.note(0, 1920, 0, 60, 100);
+    const MidiReading tune = readMidi(midiFile({first, second}, 1920, 480));
+    ASSERT_FALSE(tune.fault) << *tune.fault;
+    EXPECT_EQ(tune.summary.tracks, 2);
+    EXPECT_EQ(tune.summary.ticksPerBar, 3 * 480u);
+    EXPECT_DOUBLE_EQ(tune.summary.seconds, 0.5 + 0.25 + 2);
+
+    // Six eighths a bar.
+    Bytes sixEight{0x00, 0xff, 0x58, 0x04, 0x06, 0x03, 0x18, 0x08};
+    sixEight.insert(sixEight.end(), oneNote.begin(), oneNote.end());
+    EXPECT_EQ(readMidi(withTrack(sixEight)).summary.ticksPerBar, 6 * 240u);
+}
+
 }  // namespace
