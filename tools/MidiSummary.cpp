@@ -12,9 +12,9 @@
 
 namespace {
 
-// Where a part of the file ends, counted from the file's start.
-std::size_t endOf(std::span<const uint8_t> part, std::span<const uint8_t> file) {
-    return std::size_t(part.data() + part.size() - file.data());
+// Where a piece of the file ends, counted from the file's start.
+std::size_t endOf(std::span<const uint8_t> piece, std::span<const uint8_t> file) {
+    return std::size_t(piece.data() + piece.size() - file.data());
 }
 
 // The track chunks of a file without fault, found as FluidSynth finds them: after the
