@@ -3,10 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <map>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -16,11 +13,15 @@ public:
     explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
     bool atEnd() const { return position_ >= bytes_.size(); }
-    std::size_t left() const { return bytes_.size() - position_; }
 
-    std::optional<uint8_t> byte() {
+    std::optional<uint8_t> next() const {
         if (atEnd()) return std::nullopt;
-        return bytes_[position_++];
+        return bytes_[position_];
+    }
+    std::optional<uint8_t> byte() {
+        const auto b = next();
+        if (b) ++position_;
+        return b;
     }
     // The variable-length numbers of MIDI: seven bits a byte, at most four bytes.
     std::optional<uint32_t> number() {
@@ -34,7 +35,7 @@ public:
         return std::nullopt;
     }
     std::optional<std::span<const uint8_t>> take(std::size_t count) {
-        if (count > left()) return std::nullopt;
+        if (count > bytes_.size() - position_) return std::nullopt;
         const auto part = bytes_.subspan(position_, count);
         position_ += count;
         return part;
@@ -45,30 +46,8 @@ private:
     std::size_t position_ = 0;
 };
 
-uint32_t bigEndian(std::span<const uint8_t> bytes) {
-    uint32_t value = 0;
-    for (const uint8_t b : bytes) value = (value << 8) | b;
-    return value;
-}
-
-bool named(std::span<const uint8_t> id, std::string_view name) {
-    return std::equal(id.begin(), id.end(), name.begin(), name.end(),
-                      [](uint8_t b, char c) { return b == static_cast<uint8_t>(c); });
-}
-
-// What the tracks add up to while they are read.
-struct Reading {
-    MidiReading& result;
-    uint16_t division = 0;
-    std::vector<std::pair<uint64_t, uint32_t>> tempos{};  // tick, microseconds a quarter
-
-    void flaw(std::string what) {
-        if (!result.flaw) result.flaw = std::move(what);
-    }
-};
-
 // The data bytes that follow a channel status, or 0 for a status FluidSynth refuses.
-int dataBytesOf(uint8_t status) {
+std::size_t dataBytesOf(uint8_t status) {
     switch (status & 0xf0) {
         case 0x80:
         case 0x90:
@@ -103,98 +82,88 @@ std::optional<std::string> metaFault(uint8_t type, std::span<const uint8_t> data
     return std::nullopt;
 }
 
-void takeMeta(uint8_t type, std::span<const uint8_t> data, uint64_t time, Reading& reading) {
-    MidiSummary& summary = reading.result.summary;
-    if (type == 0x51) reading.tempos.emplace_back(time, bigEndian(data));
-    if (type == 0x58 && summary.ticksPerBar == 0)
-        summary.ticksPerBar = uint32_t(reading.division) * 4 * data[0] >> data[1];
-}
+// What the tracks add up to while they are read.
+struct Walk {
+    const std::function<void(const MidiEvent&)>& onEvent;
+    uint16_t track = 0;
+    bool hasNote = false;
+    uint64_t endTick = 0;  // the latest End of Track, or the latest event without one
+};
 
-std::optional<std::string> readTrack(Reader track, Reading& reading) {
-    MidiSummary& summary = reading.result.summary;
-    std::map<int, int> sounding;  // channel * 128 + key: notes on
+std::optional<std::string> readTrack(Reader track, Walk& walk) {
     uint64_t time = 0;
     uint8_t runningStatus = 0;
     bool ended = false;
-    while (!track.atEnd()) {
-        if (ended) {
-            reading.flaw("End of Track is not the last event of its track");
-            break;
-        }
+    // FluidSynth skips whatever follows End of Track in its chunk.
+    while (!ended && !track.atEnd()) {
         const auto delta = track.number();
         if (!delta) return "an event time is cut off or too long";
         time += *delta;
-        auto status = track.byte();
-        if (!status) return "an event runs past its track";
-        std::optional<uint8_t> firstData;
-        if ((*status & 0x80) == 0) {
-            if ((runningStatus & 0x80) == 0) return "an event has no status";
-            firstData = status;
-            status = runningStatus;
-        }
+        const auto first = track.next();
+        if (!first) return "an event runs past its track";
         // FluidSynth keeps even a meta or system exclusive status as the running status.
-        runningStatus = *status;
-        if (*status == 0xff) {
+        if (*first & 0x80) {
+            runningStatus = *track.byte();
+        } else if ((runningStatus & 0x80) == 0) {
+            return "an event has no status";
+        }
+        MidiEvent event{walk.track, time, runningStatus, 0, {}};
+        if (event.status == 0xff) {
             const auto type = track.byte();
             const auto length = type ? track.number() : std::nullopt;
             const auto data = length ? track.take(*length) : std::nullopt;
             if (!data) return "a meta event runs past its track";
             if (auto fault = metaFault(*type, *data)) return fault;
-            takeMeta(*type, *data, time, reading);
+            event.metaType = *type;
+            event.data = *data;
             ended = *type == 0x2f;
-        } else if (*status == 0xf0) {
+        } else if (event.status == 0xf0) {
             const auto length = track.number();
-            if (!length || !track.take(*length))
-                return "a system exclusive event runs past its track";
+            const auto data = length ? track.take(*length) : std::nullopt;
+            if (!data) return "a system exclusive event runs past its track";
+            event.data = *data;
         } else {
-            const int count = dataBytesOf(*status);
+            const std::size_t count = dataBytesOf(event.status);
             if (count == 0) return "an event has an unknown status";
-            uint8_t data[2] = {};
-            for (int i = 0; i < count; ++i) {
-                const auto b = (i == 0 && firstData) ? firstData : track.byte();
-                if (!b) return "an event runs past its track";
-                if (*b & 0x80) return "an event has a wrong data byte";
-                data[i] = *b;
-            }
-            const int kind = *status & 0xf0;
-            const int note = (*status & 0x0f) * 128 + data[0];
-            if (kind == 0x90 && data[1] > 0) {
-                ++sounding[note];
-                ++summary.notes;
-            } else if (kind == 0x80 || kind == 0x90) {
-                const auto found = sounding.find(note);
-                if (found == sounding.end()) {
-                    reading.flaw("a note ends that does not sound");
-                } else if (--found->second == 0) {
-                    sounding.erase(found);
-                }
-                summary.lastNoteEnd = std::max(summary.lastNoteEnd, time);
-            }
+            const auto data = track.take(count);
+            if (!data) return "an event runs past its track";
+            if (std::ranges::any_of(*data, [](uint8_t b) { return b & 0x80; }))
+                return "an event has a wrong data byte";
+            event.data = *data;
+            walk.hasNote |= (event.status & 0xf0) == 0x90 && event.data[1] > 0;
         }
+        if (walk.onEvent) walk.onEvent(event);
     }
-    if (!ended) reading.flaw("a track ends without End of Track");
-    if (!sounding.empty()) reading.flaw("notes still sound at the end of a track");
-    summary.endTick = std::max(summary.endTick, time);
+    walk.endTick = std::max(walk.endTick, time);
     return std::nullopt;
 }
 
-std::optional<std::string> readFile(Reader file, Reading& reading) {
-    MidiSummary& summary = reading.result.summary;
+}  // namespace
+
+uint32_t bigEndian(std::span<const uint8_t> bytes) {
+    uint32_t value = 0;
+    for (const uint8_t b : bytes) value = (value << 8) | b;
+    return value;
+}
+
+std::optional<std::string> midiFault(std::span<const uint8_t> bytes,
+                                     const std::function<void(const MidiEvent&)>& onEvent) {
+    Reader file(bytes);
     const auto header = file.take(14);
-    if (!header || !named(header->first(4), "MThd") || bigEndian(header->subspan(4, 4)) != 6) {
+    if (!header || !std::ranges::equal(header->first(4), std::string_view("MThd")) ||
+        bigEndian(header->subspan(4, 4)) != 6) {
         return "not a MIDI file";
     }
-    summary.format = uint16_t(bigEndian(header->subspan(8, 2)));
-    summary.tracks = uint16_t(bigEndian(header->subspan(10, 2)));
-    reading.division = uint16_t(bigEndian(header->subspan(12, 2)));
-    if (summary.format > 1) return "a MIDI file of sequences, not of one song";
-    if (summary.tracks == 0 || (summary.format == 0 && summary.tracks != 1))
-        return "a wrong number of tracks";
-    if (reading.division & 0x8000) return "a MIDI file timed in SMPTE frames";
-    if (reading.division == 0) return "a MIDI file with no time division";
+    const uint32_t format = bigEndian(header->subspan(8, 2));
+    const uint32_t tracks = bigEndian(header->subspan(10, 2));
+    const uint32_t division = bigEndian(header->subspan(12, 2));
+    if (format > 1) return "a MIDI file of sequences, not of one song";
+    if (tracks == 0 || (format == 0 && tracks != 1)) return "a wrong number of tracks";
+    if (division & 0x8000) return "a MIDI file timed in SMPTE frames";
+    if (division == 0) return "a MIDI file with no time division";
 
-    uint32_t tracksRead = 0;
-    while (tracksRead < summary.tracks) {
+    Walk walk{onEvent};
+    while (walk.track < tracks) {
         const auto id = file.take(4);
         const auto length = id ? file.take(4) : std::nullopt;
         const auto body = length ? file.take(bigEndian(*length)) : std::nullopt;
@@ -202,42 +171,12 @@ std::optional<std::string> readFile(Reader file, Reading& reading) {
         for (const uint8_t c : *id) {
             if (c & 0x80) return "a chunk has a name that is not text";
         }
-        if (!named(*id, "MTrk")) continue;  // FluidSynth skips chunks it does not know.
-        if (auto fault = readTrack(Reader(*body), reading)) return fault;
-        ++tracksRead;
+        // FluidSynth skips chunks it does not know.
+        if (!std::ranges::equal(*id, std::string_view("MTrk"))) continue;
+        if (auto fault = readTrack(Reader(*body), walk)) return fault;
+        ++walk.track;
     }
-    if (!file.atEnd()) reading.flaw("bytes follow the last track");
-    if (summary.notes == 0) return "the music has no notes";
-    if (summary.endTick == 0) return "the music lasts no time";
+    if (!walk.hasNote) return "the music has no notes";
+    if (walk.endTick == 0) return "the music lasts no time";
     return std::nullopt;
-}
-
-// The length through the tempo map, at 120 quarters a minute until the first tempo.
-double secondsOf(const Reading& reading) {
-    auto tempos = reading.tempos;
-    std::stable_sort(tempos.begin(), tempos.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    const uint64_t end = reading.result.summary.endTick;
-    uint64_t tick = 0;
-    double microsecondsPerQuarter = 500000;
-    double seconds = 0;
-    for (const auto& [at, tempo] : tempos) {
-        if (at >= end) break;
-        seconds += double(at - tick) * microsecondsPerQuarter / reading.division / 1e6;
-        tick = at;
-        microsecondsPerQuarter = tempo;
-    }
-    return seconds + double(end - tick) * microsecondsPerQuarter / reading.division / 1e6;
-}
-
-}  // namespace
-
-MidiReading readMidi(std::span<const uint8_t> bytes) {
-    MidiReading result;
-    Reading reading{result, 0, {}};
-    result.fault = readFile(Reader(bytes), reading);
-    if (result.summary.ticksPerBar == 0)
-        result.summary.ticksPerBar = uint32_t(reading.division) * 4;
-    if (!result.fault) result.summary.seconds = secondsOf(reading);
-    return result;
 }

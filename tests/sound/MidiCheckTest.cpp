@@ -102,44 +102,4 @@ TEST(MidiCheck, FilesThatFluidSynthCannotPlayOrWouldRepeatInNoTimeAreRefused) {
     }
 }
 
-TEST(MidiRead, SaysWhatAFileHoldsAndWhatACarefulWriterWouldNotHaveWritten) {
-    const MidiReading tune = readMidi(fluteTune({{69, 0, 0.3}, {71, 0.3, 0.2}}, 0.5));
-    EXPECT_FALSE(tune.fault);
-    EXPECT_FALSE(tune.flaw) << *tune.flaw;
-    EXPECT_EQ(tune.summary.format, 1);
-    EXPECT_EQ(tune.summary.notes, 2u);
-    EXPECT_EQ(tune.summary.endTick, 480u);
-    EXPECT_EQ(tune.summary.lastNoteEnd, 480u);
-    EXPECT_EQ(tune.summary.ticksPerBar, 4 * 480u);
-    EXPECT_DOUBLE_EQ(tune.summary.seconds, 0.5);
-
-    struct Case {
-        const char* what;
-        Bytes file;
-        std::string flaw;
-    };
-    Bytes trailing = withTrack(oneNote);
-    trailing.insert(trailing.end(), {0, 0});
-    Bytes afterEnd = oneNote;
-    afterEnd.insert(afterEnd.end(), {0x00, 0x90, 60, 100});
-    const std::vector<Case> cases{
-        {"a note left sounding", withTrack({0x00, 0x90, 60, 100, 0x60, 0xff, 0x2f, 0x00}),
-         "notes still sound at the end of a track"},
-        {"a note ended twice",
-         withTrack(
-             {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0x80, 60, 0, 0x00, 0xff, 0x2f, 0x00}),
-         "a note ends that does not sound"},
-        {"no End of Track", withTrack({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0}),
-         "a track ends without End of Track"},
-        {"an event after End of Track", withTrack(afterEnd),
-         "End of Track is not the last event of its track"},
-        {"bytes after the last track", trailing, "bytes follow the last track"},
-    };
-    for (const Case& c : cases) {
-        const MidiReading reading = readMidi(c.file);
-        EXPECT_FALSE(reading.fault) << c.what << ": " << *reading.fault;
-        EXPECT_EQ(reading.flaw.value_or("none"), c.flaw) << c.what;
-    }
-}
-
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sound/MidiFile.h"
+#include "tools/MidiSummary.h"
 #include "tools/WavFile.h"
 
 #include <gtest/gtest.h>
