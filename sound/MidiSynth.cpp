@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sound/MidiSynth.h"
 
-#include "sound/FileChecks.h"
+#include "sound/PlayerInputs.h"
 
 #include <glib.h>
 #include <omp.h>

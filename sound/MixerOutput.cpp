@@ -2,7 +2,6 @@
 #include "sound/MixerOutput.h"
 
 #include "sound/PlayerInputs.h"
-#include "sound/FileChecks.h"
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>

@@ -1,13 +1,41 @@
 // SPDX-License-Identifier: MIT
 #include "sound/PlayerInputs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <string_view>
+#include <system_error>
 
 namespace {
 
 constexpr int32_t silent = -10000;
 constexpr int fullMixerVolume = 128;
+
+bool named(std::span<const uint8_t> bytes, std::size_t at, std::string_view name) {
+    return bytes.size() >= at + name.size() &&
+           std::equal(name.begin(), name.end(), bytes.begin() + long(at));
+}
+
+uint32_t littleEndian(std::span<const uint8_t> bytes) {
+    uint32_t value = 0;
+    for (std::size_t i = bytes.size(); i-- > 0;) value = (value << 8) | bytes[i];
+    return value;
+}
+
+std::string errnoText() { return std::generic_category().message(errno); }
+
+std::optional<std::string> kindFault(mode_t mode) {
+    if (S_ISREG(mode)) return std::nullopt;
+    if (S_ISDIR(mode)) return "it is a directory, not a regular file";
+    if (S_ISFIFO(mode)) return "it is a named pipe, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+    return "it is not a regular file";
+}
 
 }  // namespace
 
@@ -21,5 +49,58 @@ std::optional<std::string> bareNameFault(const std::string& fileName) {
     if (fileName.find('\0') != std::string::npos) return "the name holds a NUL character";
     if (fileName.find('/') != std::string::npos) return "the name has a directory part";
     if (fileName == "." || fileName == "..") return "the name is a directory";
+    return std::nullopt;
+}
+
+FileBytes readRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    FileBytes file;
+    // Without O_NONBLOCK, opening a named pipe waits for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        file.fault = errnoText();
+        return file;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        file.fault = errnoText();
+    } else {
+        file.fault = kindFault(status.st_mode);
+    }
+    uint8_t block[65536];
+    while (!file.fault && file.bytes.size() < maxBytes) {
+        const ssize_t got = ::read(fd, block, std::min(sizeof block, maxBytes - file.bytes.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) file.fault = errnoText();
+        if (got <= 0) break;
+        file.bytes.insert(file.bytes.end(), block, block + got);
+    }
+    ::close(fd);
+    return file;
+}
+
+std::optional<std::string> regularFileFault(const std::filesystem::path& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return errnoText();
+    return kindFault(status.st_mode);
+}
+
+// SDL reads the chunks up to the sound data, and makes room for each chunk's claimed
+// length before it reads it: a few bytes claiming gigabytes would take them, only for SDL
+// to find the file too short.
+std::optional<std::string> wavFault(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return "the file is empty";
+    if (!named(bytes, 0, "RIFF") || !named(bytes, 8, "WAVE")) return "not a WAV file";
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const uint32_t length = littleEndian(bytes.subspan(at + 4, 4));
+        if (length > bytes.size() - at - 8) return "the file ends inside a chunk";
+        if (named(bytes, at, "data")) break;
+        at += 8 + std::size_t(length) + (length & 1);
+    }
+    return std::nullopt;
+}
+
+// A SoundFont is a RIFF file of form "sfbk".
+std::optional<std::string> soundFontFault(std::span<const uint8_t> start) {
+    if (!named(start, 0, "RIFF") || !named(start, 8, "sfbk")) return "not a SoundFont";
     return std::nullopt;
 }

@@ -3,7 +3,6 @@
 
 #include "sound/OutputModule.h"
 #include "sound/PlayerInputs.h"
-#include "sound/FileChecks.h"
 #include "sound/SoundWorker.h"
 #include "sound/Warnings.h"
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "sound/SoundBank.h"
 
-#include "sound/FileChecks.h"
 #include "sound/MidiFile.h"
 #include "sound/PlayerInputs.h"
 #include "sound/Warnings.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer's entry point for the cry's file, as the sound output takes it: the check of its
 // first bytes, then SDL_mixer's decoding into the mixer's format, on SDL's dummy device.
-#include "sound/FileChecks.h"
+#include "sound/PlayerInputs.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
