@@ -22,10 +22,10 @@ constexpr int bufferFrames = 512;
 // Through a sound server a stream costs about the same for each buffer, on silence too:
 // at 512 frames most of the game's CPU while racing. So there the music has long buffers,
 // and each effect a stream of its own while it plays, whose first buffer, with nothing
-// queued before it, is played as soon as it is written; so its buffers may be longer
-// still, and the cry takes three where it took twelve (bench/README.md).
+// queued before it, is played as soon as it is written. (At 8192 frames a third of the
+// cries came one buffer late or not at all.)
 constexpr int musicBufferFrames = 4096;
-constexpr int effectBufferFrames = 8192;
+constexpr int effectBufferFrames = 4096;
 // Buffers after the effect's last frames, by which the server has played them.
 constexpr int effectTailBuffers = 2;
 
