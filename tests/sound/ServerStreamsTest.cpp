@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The players through a real PulseAudio server with a null sink "out", started for the
-// test by tools/pulse-server.sh: there the music has a stream of its own, and each effect
-// one opened for it and closed once it has played.
+// The players through a real sound server with a null sink "out", started for the test by
+// tools/pulse-server.sh or tools/pipewire-server.sh: there the music has a stream of its
+// own, and each effect one opened for it and closed once it has played.
 //
 // The null sink, woken by its first stream, asks that stream for nothing more for about
 // 2 s after its first buffer (a bare SDL program shows the same); the effects are played
@@ -66,7 +66,8 @@ protected:
         std::filesystem::remove_all(root_, ignored);
     }
 
-    // The sink's monitor, mono, from now until stopRecording.
+    // The sink's left channel, from now until stopRecording: a mono recording would be
+    // the servers' own downmix, which PulseAudio averages and PipeWire sums 3 dB down.
     void startRecording() {
         recorder_ = fork();
         if (recorder_ == 0) {
@@ -74,7 +75,7 @@ protected:
             const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(file, STDOUT_FILENO);
             execlp("parec", "parec", "--device=out.monitor", "--raw", "--format=s16le",
-                   "--rate=44100", "--channels=1", "--latency-msec=10", nullptr);
+                   "--rate=44100", "--channels=2", "--latency-msec=10", nullptr);
             _exit(127);
         }
         wait(0.3);
@@ -84,9 +85,11 @@ protected:
         waitpid(recorder_, nullptr, 0);
         std::ifstream file(root_ / "monitor.raw", std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
-        std::vector<int16_t> samples(bytes.size() / 2);
-        std::copy_n(bytes.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
-        return samples;
+        std::vector<int16_t> frames(bytes.size() / 4 * 2);
+        std::copy_n(bytes.data(), frames.size() * 2, reinterpret_cast<char*>(frames.data()));
+        std::vector<int16_t> left(frames.size() / 2);
+        for (std::size_t i = 0; i < left.size(); ++i) left[i] = frames[2 * i];
+        return left;
     }
 
     std::filesystem::path root_ = std::filesystem::temp_directory_path() /
@@ -124,18 +127,22 @@ TEST_F(ServerStreams, AnEffectIsHeardAtItsVolumeOnceAndWhole) {
     const std::vector<int16_t> heard = stopRecording();
     EXPECT_EQ(sinkInputs(), 1);
     ASSERT_FALSE(heard.empty());
-    int peak = 0;
     std::ptrdiff_t first = -1, last = -1;
     for (std::size_t i = 0; i < heard.size(); ++i) {
-        peak = std::max(peak, std::abs(int(heard[i])));
         if (std::abs(heard[i]) > 1000) {
             if (first < 0) first = std::ptrdiff_t(i);
             last = std::ptrdiff_t(i);
         }
     }
-    EXPECT_NEAR(20 * std::log10(double(peak) / cryPeak), -4, 0.5);
     ASSERT_GE(first, 0);
     EXPECT_NEAR(double(last - first) / 44100, 0.5, 0.01);
+    // The level of the tone's middle: a server that resamples, as PipeWire does to its
+    // 48 kHz, rings past the tone's peak at its sudden start and end.
+    double power = 0;
+    const std::ptrdiff_t from = first + (last - first) / 10, to = last - (last - first) / 10;
+    for (std::ptrdiff_t i = from; i < to; ++i) power += double(heard[i]) * heard[i];
+    const double peak = std::sqrt(2 * power / double(to - from));
+    EXPECT_NEAR(20 * std::log10(peak / cryPeak), -4, 0.5);
 }
 
 }  // namespace
