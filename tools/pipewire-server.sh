@@ -8,17 +8,13 @@
 # clients; killPipeWireServer ends it at once, as a crash would; startPipeWireServer again
 # starts it in the same folder, so its clients find it where it was; stopPipeWireServer
 # ends it and removes the folder.
+. "$(dirname "${BASH_SOURCE[0]}")/sound-server-user.sh"
+
 startPipeWireServer() {
     if [ -z "${pipewire_dir:-}" ]; then
         pipewire_dir=$(mktemp -d /tmp/brelmoor-pipewire.XXXXXX)
-        pipewire_as=()
-        if [ "$(id -u)" -eq 0 ]; then
-            id brelmoor-sound >/dev/null 2>&1 ||
-                useradd --system --no-create-home --shell /usr/sbin/nologin brelmoor-sound 2>/dev/null ||
-                id brelmoor-sound >/dev/null
-            chown brelmoor-sound "$pipewire_dir"
-            pipewire_as=(runuser -u brelmoor-sound --)
-        fi
+        soundServerUser "$pipewire_dir"
+        pipewire_as=("${sound_server_as[@]}")
     fi
     setsid "${pipewire_as[@]}" env -i PATH=/usr/bin:/bin HOME="$pipewire_dir" \
         XDG_RUNTIME_DIR="$pipewire_dir" XDG_CONFIG_HOME="$pipewire_dir/config" \

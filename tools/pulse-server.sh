@@ -6,18 +6,13 @@
 # folder of its own under /tmp. killPulseServer ends it at once, as a crash would, and
 # startPulseServer then starts it again in the same folder, so its clients find it where it
 # was. stopPulseServer ends it and removes the folder.
+. "$(dirname "${BASH_SOURCE[0]}")/sound-server-user.sh"
+
 startPulseServer() {
     pulse_dir=${pulse_dir:-$(mktemp -d /tmp/brelmoor-pulse.XXXXXX)}
-    pulse_as=()
-    if [ "$(id -u)" -eq 0 ]; then
-        id brelmoor-sound >/dev/null 2>&1 ||
-            useradd --system --no-create-home --shell /usr/sbin/nologin brelmoor-sound 2>/dev/null ||
-            id brelmoor-sound >/dev/null
-        chown brelmoor-sound "$pulse_dir"
-        pulse_as=(runuser -u brelmoor-sound --)
-    fi
+    soundServerUser "$pulse_dir"
     # Anonymous clients, so the game needs no cookie of the server's user.
-    "${pulse_as[@]}" env HOME="$pulse_dir" XDG_RUNTIME_DIR="$pulse_dir" \
+    "${sound_server_as[@]}" env HOME="$pulse_dir" XDG_RUNTIME_DIR="$pulse_dir" \
         XDG_CONFIG_HOME="$pulse_dir/config" \
         pulseaudio -n --daemonize=yes --exit-idle-time=-1 --log-target="file:$pulse_dir/log" \
         -L "module-native-protocol-unix socket=$pulse_dir/native auth-anonymous=1" \
