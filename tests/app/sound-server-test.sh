@@ -77,6 +77,17 @@ print(sum(max(map(abs, samples[i:i + tenth])) > 300 for i in range(0, len(sample
 PY
 }
 
+# expectHeard FILE WHEN: stops the recorder and fails unless its recording FILE holds a
+# second of sound; WHEN ends the lines it prints.
+expectHeard() {
+    kill -INT "$recorder" 2>/dev/null || true
+    wait "$recorder" || true
+    local heard
+    heard=$(tenthsHeard "$1")
+    echo "the server's monitor heard sound in $heard tenths of a second $2"
+    [ "$heard" -ge 10 ] || fail "no music was heard $2"
+}
+
 streams() { pactl list short sink-inputs | wc -l; }
 
 # property NAME: the value of the property of the one stream, as pactl shows it.
@@ -112,9 +123,7 @@ if [ -s "$work/game.log" ]; then
     fail "the game warned before the server went away:"
     cat "$work/game.log" >&2
 fi
-heard=$(tenthsHeard "$work/first.raw")
-echo "the server's monitor heard sound in $heard tenths of a second of the first game"
-[ "$heard" -ge 10 ] || fail "the server's monitor did not hear the first game's music"
+expectHeard "$work/first.raw" "in the first game"
 
 key F2
 sleep 1
@@ -128,11 +137,7 @@ sleep 0.3
 key F2
 # A server just started holds up its streams for a second or so.
 sleep 3
-kill -INT "$recorder" 2>/dev/null || true
-wait "$recorder" || true
-heard=$(tenthsHeard "$work/second.raw")
-echo "the server's monitor heard sound in $heard tenths of a second after it came back"
-[ "$heard" -ge 10 ] || fail "no music was heard after the server came back"
+expectHeard "$work/second.raw" "after the server came back"
 
 # A server that stops answering: the game says so, and the music goes on once the server
 # answers again. On PulseAudio's own server: SDL's PipeWire driver tells no stop from a
@@ -147,11 +152,7 @@ if [ "$server" = pulseaudio ]; then
     kill -CONT $serverProcesses
     record "$work/third.raw"
     sleep 2
-    kill -INT "$recorder" 2>/dev/null || true
-    wait "$recorder" || true
-    heard=$(tenthsHeard "$work/third.raw")
-    echo "the server's monitor heard sound in $heard tenths of a second after it answered again"
-    [ "$heard" -ge 10 ] || fail "no music was heard after the server answered again"
+    expectHeard "$work/third.raw" "after the server answered again"
 fi
 
 # xdotool fails when the window has gone before it has let go of the modifiers.
