@@ -23,10 +23,9 @@ constexpr double fullGain = 1.0;
 // Long enough that a stop makes no click, short enough that it sounds like a stop.
 constexpr double fadeSeconds = 0.008;
 
-// Silence as FluidSynth writes it: its dither leaves a step of one at most.
-bool quiet(std::span<const int16_t> samples) {
-    return std::all_of(samples.begin(), samples.end(), [](int16_t s) { return std::abs(s) <= 1; });
-}
+// The music is rendered this many buffers ahead, as in the game most of FluidSynth's cost
+// comes with each call; at 4096 frames a buffer, 0.93 s (bench/README.md).
+constexpr int buffersAhead = 10;
 
 // Loading TimGM6mb takes FluidSynth 13 MiB of address space beyond the program's
 // (bench/README.md); it does not check every allocation on the way and crashes when
@@ -61,7 +60,7 @@ std::optional<std::string> addressSpaceFault(const std::filesystem::path& soundF
 MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
     : sampleRate_(sampleRate),
       fade_(std::size_t(2 * sampleRate * fadeSeconds)),
-      fadeAt_(int(fade_.size() / 2)) {
+      fadeAt_(fade_.size()) {
     // FluidSynth writes its errors to stderr itself; the faults that matter are told
     // once by the sound's own warnings instead.
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
@@ -91,7 +90,7 @@ MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
     } else if (!loadSoundFont(soundFont)) {
         fault_ = "the file is damaged";
     } else {
-        setGain(1);
+        fluid_synth_set_gain(synth_.get(), float(fullGain));
     }
 }
 
@@ -106,13 +105,9 @@ bool MidiSynth::loadSoundFont(const std::filesystem::path& soundFont) {
     return loaded;
 }
 
-// The player goes before the synthesizer it plays on.
-MidiSynth::~MidiSynth() { player_.reset(); }
-
 void MidiSynth::play(std::span<const uint8_t> song) {
     if (fault_) return;
-    fadeOut();
-    silence();
+    stop();
     player_.reset(new_fluid_player(synth_.get()));
     if (!player_ || fluid_player_add_mem(player_.get(), song.data(), song.size()) != FLUID_OK) {
         player_.reset();
@@ -124,60 +119,31 @@ void MidiSynth::play(std::span<const uint8_t> song) {
     playing_ = true;
 }
 
+// The fade is the next milliseconds of what was rendered ahead, the rest of which is
+// dropped, and plays at the start of the audio thread's next buffer; a fade not played yet
+// means nothing has been heard since. FluidSynth ends notes and resets its reverb only as
+// it renders, so the synthesizer then renders unheard until silent (one block of 256 frames
+// is usually enough), or the old tune's end would be heard at the start of the next.
 void MidiSynth::stop() {
     if (fault_) return;
-    fadeOut();
-    silence();
-}
-
-void MidiSynth::setGain(double amplitude) {
-    if (fault_) return;
-    fluid_synth_set_gain(synth_.get(), float(fullGain * amplitude));
-}
-
-bool MidiSynth::fadePlayed() {
-    std::lock_guard lock(renderMutex_);
-    return fadeAt_ == int(fade_.size() / 2);
-}
-
-void MidiSynth::render(int16_t* frames, int frameCount) {
-    std::lock_guard lock(renderMutex_);
-    if (playing_) fluid_synth_write_s16(synth_.get(), frameCount, frames, 0, 2, frames, 1, 2);
-    // Over the start of the next tune, if it has begun.
-    const int count = std::min(frameCount, int(fade_.size() / 2) - fadeAt_);
-    for (int i = 0; i < 2 * count; ++i) {
-        frames[i] = int16_t(
-            std::clamp(frames[i] + fade_[std::size_t(2 * fadeAt_ + i)], INT16_MIN, INT16_MAX));
-    }
-    fadeAt_ += count;
-}
-
-// The fade goes on from where the audio thread left the tune, and it plays at the start
-// of its next buffer. A fade that has not played yet means nothing has been heard since,
-// so there is nothing to fade.
-void MidiSynth::fadeOut() {
-    std::lock_guard lock(renderMutex_);
-    const int frames = int(fade_.size() / 2);
-    if (playing_ && fadeAt_ == frames) {
-        fluid_synth_write_s16(synth_.get(), frames, fade_.data(), 0, 2, fade_.data(), 1, 2);
-        for (int i = 0; i < frames; ++i) {
+    std::unique_lock lock(renderMutex_);
+    if (playing_ && fadeAt_ == fade_.size()) {
+        const std::size_t ahead = std::min(fade_.size(), ahead_.size() - aheadAt_);
+        std::copy_n(ahead_.begin() + std::ptrdiff_t(aheadAt_), ahead, fade_.begin());
+        int16_t* rest = fade_.data() + ahead;
+        fluid_synth_write_s16(synth_.get(), int(fade_.size() - ahead) / 2, rest, 0, 2, rest, 1, 2);
+        const double frames = double(fade_.size() / 2);
+        for (std::size_t i = 0; i < fade_.size(); ++i) {
             // A half cosine, from one to zero at the frame after the last.
-            const double gain = 0.5 * (1 + std::cos(std::numbers::pi * (i + 1) / frames));
-            for (int channel = 0; channel < 2; ++channel) {
-                auto& sample = fade_[std::size_t(2 * i + channel)];
-                sample = int16_t(std::lround(sample * gain));
-            }
+            const double ramp = 0.5 * (1 + std::cos(std::numbers::pi * double(i / 2 + 1) / frames));
+            fade_[i] = int16_t(std::lround(fade_[i] * ramp * gain_ / 256));
         }
         fadeAt_ = 0;
     }
+    ahead_.clear();
+    aheadAt_ = 0;
     playing_ = false;
-}
-
-// FluidSynth carries out the ending of notes and the reset of its reverb only when it
-// next renders, and nothing renders while the music is stopped: without this the end of
-// the old tune would be heard at the start of the next. So the synthesizer renders here,
-// unheard, until it is silent; one block of 256 frames is usually enough.
-void MidiSynth::silence() {
+    lock.unlock();
     player_.reset();
     fluid_synth_all_sounds_off(synth_.get(), -1);
     // Ends the notes and resets programs, controllers and the reverb, as a song expects.
@@ -186,6 +152,35 @@ void MidiSynth::silence() {
     int16_t unheard[2 * block];
     for (int frames = 0; frames < 2 * sampleRate_; frames += block) {
         fluid_synth_write_s16(synth_.get(), block, unheard, 0, 2, unheard, 1, 2);
-        if (fluid_synth_get_active_voice_count(synth_.get()) == 0 && quiet(unheard)) return;
+        // Silence as FluidSynth writes it: its dither leaves a step of one at most.
+        if (fluid_synth_get_active_voice_count(synth_.get()) == 0 &&
+            std::all_of(unheard, unheard + 2 * block, [](int16_t s) { return std::abs(s) <= 1; }))
+            return;
+    }
+}
+
+void MidiSynth::setGain(double amplitude) { gain_ = int(std::lround(amplitude * 256)); }
+
+bool MidiSynth::fadePlayed() {
+    std::lock_guard lock(renderMutex_);
+    return fadeAt_ == fade_.size();
+}
+
+void MidiSynth::render(int16_t* frames, int frameCount) {
+    std::lock_guard lock(renderMutex_);
+    const int gain = gain_;
+    for (int i = 0; i < 2 * frameCount; ++i) {
+        if (playing_ && aheadAt_ == ahead_.size()) {
+            // The first block of a tune only fills this buffer, so its first sound is not
+            // held back by a whole block's rendering.
+            ahead_.resize(2 * std::size_t(frameCount * (ahead_.empty() ? 1 : buffersAhead)));
+            const int ahead = int(ahead_.size() / 2);
+            fluid_synth_write_s16(synth_.get(), ahead, ahead_.data(), 0, 2, ahead_.data(), 1, 2);
+            aheadAt_ = 0;
+        }
+        // The fade goes over the start of the next tune, if it has begun.
+        const int sample = (playing_ ? (ahead_[aheadAt_++] * gain + 128) >> 8 : 0) +
+                           (fadeAt_ < fade_.size() ? fade_[fadeAt_++] : 0);
+        frames[i] = int16_t(std::clamp(sample, INT16_MIN, INT16_MAX));
     }
 }

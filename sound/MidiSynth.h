@@ -3,6 +3,7 @@
 
 #include <fluidsynth.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -19,22 +20,21 @@
 // has no seek, and halting it only pauses FluidSynth's player, so a stopped tune would
 // go on from the middle, with its held notes lost. Each Mix_LoadMUS also builds a new
 // synthesizer, which costs time and memory at every game start (bench/README.md). Here a
-// tune starts with
-// a new FluidSynth player on the one synthesizer: from its start, in a fraction of a
-// millisecond.
+// tune starts with a new FluidSynth player on the one synthesizer: from its start, in a
+// fraction of a millisecond.
 //
-// A stop and a change of tune fade the music out over a few milliseconds, so it is not
-// cut off mid-waveform with a click; the next tune starts at once, over the fade.
+// The music is rendered ahead in blocks, and a stop or a change of tune fades it out
+// over a few milliseconds of that at the next buffer, so it is not cut off mid-waveform
+// with a click; the next tune starts at once, over the fade.
 //
-// play, stop and setGain run on the worker thread, render on the audio thread. The
-// worker takes the audio thread's lock only to render the fade or to start and stop the
-// rendering, a fraction of a millisecond; while the rendering is stopped it changes the
-// player and the synthesizer without it, as ending a FluidSynth player takes some
+// play, stop and setGain run on the worker thread, render on the audio thread. The worker
+// takes the audio thread's lock only to take the fade and to start and stop the rendering,
+// waiting at most for a block to render; it changes the player and the synthesizer with
+// the rendering stopped and the lock free, as ending a FluidSynth player takes some
 // milliseconds and the cry is mixed in the same callback.
 class MidiSynth {
 public:
     MidiSynth(const std::filesystem::path& soundFont, int sampleRate);
-    ~MidiSynth();
 
     // Why the SoundFont could not be loaded, or nothing when the synthesizer is ready.
     const std::optional<std::string>& fault() const { return fault_; }
@@ -51,10 +51,6 @@ public:
 
 private:
     bool loadSoundFont(const std::filesystem::path& soundFont);
-    // Renders the fade of what plays and stops the rendering.
-    void fadeOut();
-    // Ends the player and whatever still sounds; with the rendering stopped.
-    void silence();
 
     struct Free {
         void operator()(fluid_settings_t* settings) const { delete_fluid_settings(settings); }
@@ -65,11 +61,16 @@ private:
     int sampleRate_ = 0;
     std::optional<std::string> fault_;
     std::mutex renderMutex_;
-    // With renderMutex_ held: whether the audio thread renders the synthesizer, and the
-    // fade it plays out, from fadeAt_ on.
+    // With renderMutex_ held: whether the audio thread plays the synthesizer, what it has
+    // rendered ahead, played up to aheadAt_, and the fade it plays out, from fadeAt_ on.
     bool playing_ = false;
+    std::vector<int16_t> ahead_;
+    std::size_t aheadAt_ = 0;
     std::vector<int16_t> fade_;
-    int fadeAt_ = 0;
+    std::size_t fadeAt_ = 0;
+    // The amplitude in 256ths, applied as the music is copied out: heard at the next buffer.
+    std::atomic<int> gain_ = 256;
+    // In this order, so the player goes before the synthesizer it plays on.
     std::unique_ptr<fluid_settings_t, Free> settings_;
     std::unique_ptr<fluid_synth_t, Free> synth_;
     std::unique_ptr<fluid_player_t, Free> player_;
