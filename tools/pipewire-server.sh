@@ -8,7 +8,7 @@
 # clients; killPipeWireServer ends it at once, as a crash would; startPipeWireServer again
 # starts it in the same folder, so its clients find it where it was; stopPipeWireServer
 # ends it and removes the folder.
-. "$(dirname "${BASH_SOURCE[0]}")/sound-server-user.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/system-user.sh"
 
 startPipeWireServer() {
     if [ -z "${pipewire_dir:-}" ]; then

@@ -6,7 +6,7 @@
 # folder of its own under /tmp. killPulseServer ends it at once, as a crash would, and
 # startPulseServer then starts it again in the same folder, so its clients find it where it
 # was. stopPulseServer ends it and removes the folder.
-. "$(dirname "${BASH_SOURCE[0]}")/sound-server-user.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/system-user.sh"
 
 startPulseServer() {
     pulse_dir=${pulse_dir:-$(mktemp -d /tmp/brelmoor-pulse.XXXXXX)}

@@ -10,6 +10,7 @@
 set -euo pipefail
 build=$1 out=$2 suppressions=$3
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../tools/system-user.sh"
 user=brelmoor-limits
 
 # Each case: the options of bash's ulimit, as a player's shell would set them.
@@ -36,7 +37,7 @@ cp "$suppressions" "$work/lsan.supp"
 mkdir -m 700 "$work/runtime" "$work/home"
 # setpriv changes the user and execs, so the game keeps the process id it starts with.
 if [ "$(id -u)" -eq 0 ]; then
-    id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+    systemUser "$user"
     chown -R "$user:" "$work/runtime" "$work/home"
     chmod -R a+rX "$work"
     chmod 700 "$work/runtime" "$work/home"

@@ -8,6 +8,7 @@
 # usage: wayland-game-test.sh BUILD_DIR OUTPUT_DIR SUPPRESSIONS [SESSION_SCRIPT]
 set -euo pipefail
 . "$(dirname "$0")/../support/need-tool.sh"
+. "$(dirname "$0")/../../tools/system-user.sh"
 build=$1 out=$2 suppressions=$3 session=${4:-wayland-session.sh}
 if [ "$session" = mutter-session.sh ]; then
     needTool mutter mutter
@@ -44,7 +45,7 @@ cp "$here/whole_game.py" "$here/remote_desktop.py" "$here/$session" "$suppressio
 mkdir -m 700 "$work/runtime" "$work/home"
 
 if [ "$(id -u)" -eq 0 ]; then
-    id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+    systemUser "$user"
     # XWayland's sockets go in here, which only root can make as X servers need it; mutter,
     # finding none, makes one that XWayland cannot use and stops.
     [ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
