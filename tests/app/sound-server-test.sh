@@ -32,23 +32,8 @@ mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime DBUS_SESSION_BUS_ADDRESS=disabled:
 
 . "$here/../../tools/x-display.sh"
-case $server in
-pulseaudio)
-    . "$here/../../tools/pulse-server.sh"
-    startServer() { startPulseServer; }
-    killServer() { killPulseServer; }
-    serverPids() { cat "$pulse_dir/pulse/pid"; }
-    stopServer() { stopPulseServer; }
-    ;;
-pipewire)
-    . "$here/../../tools/pipewire-server.sh"
-    startServer() { startPipeWireServer; }
-    killServer() { killPipeWireServer; }
-    serverPids() { pipeWireProcesses; }
-    stopServer() { stopPipeWireServer; }
-    ;;
-*) echo "unknown server $server" >&2; exit 2 ;;
-esac
+. "$here/../../tools/sound-server.sh"
+useSoundServer "$server" || exit 2
 trap 'kill "${pids[@]}" 2>/dev/null || true; stopServer' EXIT
 startXDisplay "$work"
 startServer
