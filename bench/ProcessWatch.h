@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 // Another process's accounts, read from /proc, so the game, the bare references and the
 // sound server are all measured the same way from outside.
@@ -13,6 +14,8 @@ struct ProcessSample {
     double cpuSeconds = 0;  // user and system, every thread that ever ran, in 10 ms ticks
     // Voluntary context switches by thread: each is one sleep, and so one wake-up.
     std::map<int, long> sleepsByThread;
+    // Each living thread's name and CPU seconds, in the same ticks.
+    std::map<int, std::pair<std::string, double>> cpuByThread;
 };
 
 ProcessSample sampleProcess(pid_t pid);
@@ -25,6 +28,12 @@ struct ProcessShare {
 // Between two samples of one process. A thread that ended between them takes its
 // wake-ups with it; one that began counts all of its own.
 ProcessShare shareBetween(const ProcessSample& from, const ProcessSample& to);
+
+// CPU per wall second between two samples of one process, by thread name: a thread
+// that began between them counts all of its own, and the threads that ended between
+// them, short-lived ones among them, are summed as "(ended)".
+std::map<std::string, double> threadSharesBetween(const ProcessSample& from,
+                                                  const ProcessSample& to);
 
 // VmHWM of the process, in KiB; 0 once it has gone.
 long peakResidentKiBOf(pid_t pid);

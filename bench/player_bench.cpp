@@ -3,7 +3,7 @@
 // the X server's XTEST, the sound through a real PulseAudio server whose null sink's
 // monitor the bench records. Beside it, bare Qt references in the same run. It prints:
 //   P5  CPU per wall second while racing, against a bare moving circle, with the sound
-//       server's own CPU beside it
+//       server's own CPU beside it, and both programs' CPU by thread
 //   P4  peak memory against a bare window
 //   the cry's delay from the key event as the X server stamped it to the cry's first
 //       frame at the server's monitor, and the underruns in the music while racing
@@ -34,7 +34,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -343,6 +345,22 @@ int runBench(int argc, char* argv[]) {
         "    of which its monitor's 1 ms fragments to the bench's recording take about %.4f\n"
         "    (the server with the recording alone, before the game started)\n",
         gameWakeUps, serverCpu, serverAlone.cpuPerWallSecond);
+    // What each thread takes of the game's share and the circle's: the UI threads do the
+    // same work, so what the game spends beyond the circle is mostly its sound's.
+    const auto printByThread = [&](const char* whose, auto from, auto to) {
+        std::map<std::string, double> shares;
+        for (const Game& g : games) {
+            for (const auto& [name, share] : threadSharesBetween(g.*from, g.*to))
+                shares[name] += share / double(games.size());
+        }
+        std::printf("  racing, %s CPU s per wall s by thread:", whose);
+        for (const auto& [name, share] : shares) {
+            if (share >= 0.00005) std::printf(" %s %.4f;", name.c_str(), share);
+        }
+        std::printf("\n");
+    };
+    printByThread("the game's", &Game::gameFrom, &Game::gameTo);
+    printByThread("the circle's", &Game::circleFrom, &Game::circleTo);
     for (std::size_t n = 0; n < games.size(); ++n)
         std::printf("  game %zu: %zu Spaces\n", n + 1, games[n].spaces.size());
     if (!streamWhileRacing.isEmpty()) {
