@@ -7,13 +7,22 @@
 #   full-tmp-test.sh GAME
 set -euo pipefail
 game=$1
-if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
-    echo "SKIP: a mount namespace needs root and unshare (Debian package util-linux)"
+# An ordinary user makes the mount namespace inside a user namespace of its own, as Debian
+# allows. Inside a chroot the kernel refuses user namespaces to everyone, so there it takes
+# root as the setup script does, through sudo.
+if unshare --map-root-user --mount true 2>/dev/null; then
+    namespace=(unshare --map-root-user --mount)
+elif unshare --mount true 2>/dev/null; then
+    namespace=(unshare --mount)
+elif sudo -n unshare --mount true 2>/dev/null; then
+    namespace=(sudo -n unshare --mount)
+else
+    echo "SKIP: no mount namespace: the kernel refuses a user namespace here, and neither root nor sudo is at hand"
     exit 77
 fi
 # The game is opened before the tmpfs covers /tmp, where a build tree may lie, and started
 # through its descriptor.
-err=$(unshare -m bash -c '
+err=$("${namespace[@]}" bash -c '
     exec 9<"$1"
     mount -t tmpfs -o size=8k tmpfs /tmp
     dd if=/dev/zero of=/tmp/fill bs=4k 2>/dev/null || true
