@@ -6,17 +6,28 @@ cd "$(dirname "$0")"
 
 usage() {
     cat <<EOF
-usage: $0 [run|test|deb|bench|--help]
+usage: $0 run|test|deb|bench|--help
   run     build the game alone and start it
-  test    build everything and run every test, the fuzzers for about two minutes, then every
-          test again under the sanitizers (the default)
+  test    build everything and run every test, in stages that each stop at a failure:
+            1. the everyday build (preset dev) and its unit and window tests, in a few minutes
+            2. the release build (preset default) and every test
+            3. the fuzzers, two at a time, for about a minute each (preset fuzz)
+            4. every test again under AddressSanitizer, LeakSanitizer and UBSan (preset asan)
+            5. the sound's and the rules' tests under ThreadSanitizer (preset tsan)
+            6. a check that no test was skipped, since every tool they use is installed
   deb     build the Debian package and print its path, build/brelmoor_<version>_<arch>.deb
   bench   build and run every benchmark (the programs build/bin/*_bench)
-Each mode first installs the Debian packages it needs that are missing.
+Each mode first installs the Debian packages it needs that are missing, with apt-get as root
+or through sudo: run and deb the build tools and libraries, test about 740 packages of test
+tools as well, bench the benchmarks' tools.
 EOF
 }
 
-mode=${1:-test}
+if [ $# -eq 0 ]; then
+    usage >&2
+    exit 2
+fi
+mode=$1
 case "$mode" in
     run | test | deb | bench) ;;
     -h | --help | help)
@@ -33,8 +44,6 @@ esac
 # What each purpose needs, one list each.
 build_packages=(
     cmake ninja-build g++ pkg-config
-    # Debian's hardening flags, from dpkg-buildflags
-    dpkg-dev
     # windows, and xcb for the one X11 hint Qt has no call for
     qt6-base-dev libxcb1-dev
     # sound: SDL_mixer, FluidSynth, which synthesizes the music, and ALSA and GLib, whose
@@ -48,7 +57,8 @@ run_packages=(
     qt6-wayland
 )
 deb_packages=(
-    # dpkg-shlibdeps, and file, with which CPack finds the programs it reads
+    # Debian's hardening flags from dpkg-buildflags, dpkg-shlibdeps, and file, with which
+    # CPack finds the programs it reads
     dpkg-dev file
 )
 # The benchmarks, built in the tests' tree: keys through XTEST with XInput 2's time stamps,
@@ -75,8 +85,9 @@ test_packages=(
     # the reproducible package's test: two clones of the commit, and diffoscope to show
     # where two packages differ
     git diffoscope-minimal
-    # the fuzzers: clang with libFuzzer and the sanitizers' runtime
-    clang libclang-rt-14-dev
+    # the fuzzers: clang with libFuzzer and the sanitizers' runtime, and clang's OpenMP,
+    # which FluidSynth's fuzzer links
+    clang libclang-rt-14-dev libomp-14-dev
 )
 bench_packages=(
     # the benches' real window and its window manager, the sound server they play through
@@ -126,8 +137,11 @@ case "$mode" in
         exec build-package/games/brelmoor
         ;;
     test)
-        # Each run leaves a JUnit report, ctest-junit.xml in its tree, which .ci/run reads
-        # for skipped tests.
+        # Each run leaves a JUnit report, ctest-junit.xml in its tree, which the last stage
+        # reads for skipped tests. The quick tests of the everyday build come first, so a
+        # broken build or rule shows within minutes.
+        build dev
+        ctest --preset dev --parallel "$(nproc)" --output-junit "$PWD/build-dev/ctest-junit.xml"
         build default
         ctest --preset default --parallel "$(nproc)" --output-junit "$PWD/build/ctest-junit.xml"
         # The fuzzers, two at a time, for about a minute each: the race rules and the readers
@@ -140,6 +154,9 @@ case "$mode" in
         # The sound and its tests that need no window once more, under ThreadSanitizer.
         build tsan
         ctest --preset tsan --parallel "$(nproc)" --output-junit "$PWD/build-tsan/ctest-junit.xml"
+        # Every tool the tests use is installed by now, so a skipped test is a fault.
+        tools/no-skipped-tests.sh build-dev/ctest-junit.xml build/ctest-junit.xml \
+            build-fuzz/ctest-junit.xml build-asan/ctest-junit.xml build-tsan/ctest-junit.xml
         ;;
     deb)
         build package
