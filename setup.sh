@@ -18,7 +18,7 @@ usage: $0 run|test|deb|bench|--help
   deb     build the Debian package and print its path, build/brelmoor_<version>_<arch>.deb
   bench   build and run every benchmark (the programs build/bin/*_bench)
 Each mode first installs the Debian packages it needs that are missing, with apt-get as root
-or through sudo: run and deb the build tools and libraries, test about 740 packages of test
+or through sudo: run and deb the build tools and libraries, test about 750 packages of test
 tools as well, bench the benchmarks' tools.
 EOF
 }
