@@ -92,9 +92,10 @@ umount -l /.old-root
 rmdir /.old-root
 cd /
 home=/home/$user
+# The PATH is the one Debian gives an ordinary user, without the sbin folders.
 set +e
 runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" SHELL=/bin/bash \
-    TERM="${TERM:-dumb}" LANG=C.UTF-8 CI="${CI:-}" PATH=/usr/local/bin:/usr/bin:/bin \
+    TERM="${TERM:-dumb}" LANG=C.UTF-8 CI="${CI:-}" PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games \
     bash -c "cd \"\$HOME/project\" && exec \"\$@\"" fresh-root "$@"
 '
 echo "fresh-root: running $* as $user on a fresh Debian 12" >&2

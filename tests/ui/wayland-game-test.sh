@@ -27,8 +27,6 @@ else
     needTool grim grim
 fi
 needTool dbus-run-session dbus
-needTool runuser util-linux
-needTool useradd passwd
 needTool python3 python3-gi
 here=$(cd "$(dirname "$0")" && pwd)
 user=brelmoor-test
@@ -45,6 +43,8 @@ cp "$here/whole_game.py" "$here/remote_desktop.py" "$here/$session" "$suppressio
 mkdir -m 700 "$work/runtime" "$work/home"
 
 if [ "$(id -u)" -eq 0 ]; then
+    needTool runuser util-linux
+    needTool useradd passwd
     systemUser "$user"
     # XWayland's sockets go in here, which only root can make as X servers need it; mutter,
     # finding none, makes one that XWayland cannot use and stops.
