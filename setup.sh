@@ -44,6 +44,8 @@ esac
 # What each purpose needs, one list each.
 build_packages=(
     cmake ninja-build g++ pkg-config
+    # make, which a plain `cmake -B DIR` generates for, as the README's build line does
+    make
     # windows, and xcb for the one X11 hint Qt has no call for
     qt6-base-dev libxcb1-dev
     # sound: SDL_mixer, FluidSynth, which synthesizes the music, and ALSA and GLib, whose
