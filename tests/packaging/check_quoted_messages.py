@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Every message the manual page quotes is one the game prints. The game's message texts are
-read from its sources: each fprintf to stderr, and each sound warning, which goes out
-through the format in sound/Warnings.h. A format's conversions, and any operand that is not
-a string literal, stand for "..."; a quoted() operand for "\"...\"". The manual quotes a
-whole message as a ".B brelmoor: ..." line, in which "..." stands for any text, and the
-beginning of one as ".BR \"brelmoor: ...\"".
-    check_manual_messages.py MANUAL.6.in SOURCE_DIR"""
+"""Every message the manual page or the README quotes is one the game prints. The game's
+message texts are read from its sources: each fprintf to stderr, and each sound warning,
+which goes out through the format in sound/Warnings.h. A format's conversions, and any
+operand that is not a string literal, stand for "..."; a quoted() operand for "\"...\"".
+The manual quotes a whole message as a ".B brelmoor: ..." line, in which "..." stands for
+any text, and the beginning of one as ".BR \"brelmoor: ...\"". The README quotes a whole
+message in backticks, `brelmoor: ...`, where "..." or "…" stands for any text and a
+quote may wrap over lines; an option the game answers as `brelmoor --NAME`, which its
+--help text must list; and what --version prints as `brelmoor VERSION`.
+    check_quoted_messages.py MANUAL.6.in|README.md SOURCE_DIR"""
 import pathlib
 import re
 import sys
@@ -106,12 +109,39 @@ def matches(texts, quoted):
                for t in texts)
 
 
-def main():
-    manual, root = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
-    texts = program_texts(root)
-    print("the program's message texts:")
-    for text in sorted(texts):
-        print("   ", text)
+def help_options(root):
+    """The options the --help text lists, each on a line of its own: "  --help     print ..."."""
+    source = (root / "app" / "CommandLine.cpp").read_text()
+    m = re.search(rf"\bhelpText\s*=\s*((?:{LITERAL}\s*)+);", source)
+    if not m:
+        sys.exit("FAIL: no --help text in app/CommandLine.cpp")
+    text = "".join(decode(s) for s in re.findall(LITERAL, m.group(1)))
+    return set(re.findall(r"^ +(--[a-z-]+) ", text, re.MULTILINE))
+
+
+def version_text(root):
+    m = re.search(r"\bproject\([^)]*\bVERSION\s+(\S+)", (root / "CMakeLists.txt").read_text())
+    if not m:
+        sys.exit("FAIL: no project version in CMakeLists.txt")
+    return "brelmoor " + m.group(1)
+
+
+def check_messages(document, quoted_messages, texts):
+    """Each whole message `document` quotes is one the game prints."""
+    failures = 0
+    if not quoted_messages:
+        print(f"FAIL: {document} quotes no whole message")
+        failures += 1
+    for quoted in quoted_messages:
+        if not matches(texts, quoted):
+            print(f"FAIL: {document} quotes a message the game does not print: {quoted}")
+            failures += 1
+        else:
+            print("quoted and printed:", quoted)
+    return failures
+
+
+def check_manual(manual, texts):
     whole, beginnings = [], []
     for line in manual.read_text().splitlines():
         line = line.replace("\\-", "-")
@@ -120,22 +150,51 @@ def main():
         m = re.match(r'\.BR "(brelmoor: [^"]*)"', line)
         if m:
             beginnings.append(m.group(1))
-    failures = 0
-    if not whole:
-        print("FAIL: the manual page quotes no whole message")
-        failures += 1
-    for quoted in whole:
-        if not matches(texts, quoted):
-            print(f"FAIL: the manual quotes a message the game does not print: {quoted}")
-            failures += 1
-        else:
-            print("quoted and printed:", quoted)
+    failures = check_messages("the manual page", whole, texts)
     for beginning in beginnings:
         if not any(t.startswith(beginning) for t in texts):
-            print(f"FAIL: no message of the game begins as the manual says: {beginning}")
+            print(f"FAIL: no message of the game begins as the manual page says: {beginning}")
             failures += 1
         else:
             print("begins a printed message:", beginning)
+    return failures
+
+
+def check_readme(readme, texts, root):
+    # Backticks inside a fenced block are the block's own, not quotes.
+    prose = re.sub(r"^```.*?^```", "", readme.read_text(), flags=re.MULTILINE | re.DOTALL)
+    quotes = [re.sub(r"\s*\n\s*", " ", q).strip().replace("…", "...")
+              for q in re.findall(r"`([^`]+)`", prose)]
+    options, version = help_options(root), version_text(root)
+    failures = check_messages("the README", [q for q in quotes if q.startswith("brelmoor: ")],
+                              texts)
+    for quoted in quotes:
+        option = re.fullmatch(r"(?:/\S+/)?brelmoor (--\S+)", quoted)
+        if option and option.group(1) not in options:
+            print(f"FAIL: the README names an option that --help does not list: {quoted}")
+            failures += 1
+        elif option:
+            print("an option --help lists:", quoted)
+        if re.fullmatch(r"brelmoor \d\S*", quoted):
+            if quoted != version:
+                print(f"FAIL: the README quotes a version the game does not print: {quoted}"
+                      f" (it prints {version})")
+                failures += 1
+            else:
+                print("what --version prints:", quoted)
+    return failures
+
+
+def main():
+    document, root = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+    texts = program_texts(root)
+    print("the program's message texts:")
+    for text in sorted(texts):
+        print("   ", text)
+    if document.suffix == ".md":
+        failures = check_readme(document, texts, root)
+    else:
+        failures = check_manual(document, texts)
     # The check itself: a line the game never prints is caught.
     if matches(texts, "brelmoor: sound: cannot open an audio device at all"):
         print("FAIL: the check takes a made-up message for one of the game's")
