@@ -8,7 +8,8 @@ The manual quotes a whole message as a ".B brelmoor: ..." line, in which "..." s
 any text, and the beginning of one as ".BR \"brelmoor: ...\"". The README quotes a whole
 message in backticks, `brelmoor: ...`, where "..." or "…" stands for any text and a
 quote may wrap over lines; an option the game answers as `brelmoor --NAME`, which its
---help text must list; and what --version prints as `brelmoor VERSION`.
+--help text must list; what --version prints as `brelmoor VERSION`; and a line of the
+high-score list, `3 2/4 and 11 out of 14 -- NAME`, as race/CounterTexts.cpp writes it.
     check_quoted_messages.py MANUAL.6.in|README.md SOURCE_DIR"""
 import pathlib
 import re
@@ -141,6 +142,15 @@ def check_messages(document, quoted_messages, texts):
     return failures
 
 
+def result_line_form(root):
+    """The high-score list's line, as race/CounterTexts.cpp sums it up."""
+    source = (root / "race" / "CounterTexts.cpp").read_text()
+    m = re.search(r"\bFormatResultLine\([^)]*\)\s*{\s*return\s+(.*?);\s*}", source, re.DOTALL)
+    if not m:
+        sys.exit("FAIL: no FormatResultLine in race/CounterTexts.cpp")
+    return render(m.group(1))
+
+
 def check_manual(manual, texts):
     whole, beginnings = [], []
     for line in manual.read_text().splitlines():
@@ -165,7 +175,7 @@ def check_readme(readme, texts, root):
     prose = re.sub(r"^```.*?^```", "", readme.read_text(), flags=re.MULTILINE | re.DOTALL)
     quotes = [re.sub(r"\s*\n\s*", " ", q).strip().replace("…", "...")
               for q in re.findall(r"`([^`]+)`", prose)]
-    options, version = help_options(root), version_text(root)
+    options, version, result = help_options(root), version_text(root), result_line_form(root)
     failures = check_messages("the README", [q for q in quotes if q.startswith("brelmoor: ")],
                               texts)
     for quoted in quotes:
@@ -182,6 +192,14 @@ def check_readme(readme, texts, root):
                 failures += 1
             else:
                 print("what --version prints:", quoted)
+        # A result line ends in its player's name.
+        if re.fullmatch(r"\d.* -- .+", quoted):
+            if not re.fullmatch(pattern(result), quoted):
+                print(f"FAIL: the README quotes a result line the game does not write: {quoted}"
+                      f" (it writes {result})")
+                failures += 1
+            else:
+                print("a result line as the game writes it:", quoted)
     return failures
 
 
