@@ -2,7 +2,7 @@
 #include "MonitorRecording.h"
 
 #include "Measures.h"
-#include "tools/WavFile.h"
+#include "support/WavFile.h"
 
 #include <signal.h>
 #include <spawn.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "tools/RecordingMeasures.h"
+#include "support/RecordingMeasures.h"
 
 #include <sys/types.h>
 
@@ -14,7 +14,7 @@
 
 // What a PulseAudio sink played, recorded from its monitor with parec while a bench runs.
 // Each block is stamped with CLOCK_MONOTONIC as it arrives, from which the recording's
-// clock is fitted near each moment read (tools/RecordingMeasures.h).
+// clock is fitted near each moment read (tests/support/RecordingMeasures.h).
 class MonitorRecording {
 public:
     static constexpr int rate = 44100;

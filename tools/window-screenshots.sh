@@ -11,7 +11,7 @@ work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-. "$(dirname "$0")/x-display.sh"
+. "$(dirname "$0")/../tests/support/x-display.sh"
 startXDisplay "$work"
 
 QT_SCALE_FACTOR=$scale SDL_AUDIODRIVER=dummy "$game" >"$work/game.log" 2>&1 &

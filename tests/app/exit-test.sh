@@ -24,7 +24,7 @@ export DBUS_SESSION_BUS_ADDRESS=disabled:
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 
-. "$(dirname "$0")/../../tools/x-display.sh"
+. "$(dirname "$0")/../support/x-display.sh"
 startXDisplay "$work"
 
 failures=0

@@ -31,8 +31,8 @@ pids=()
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime DBUS_SESSION_BUS_ADDRESS=disabled:
 
-. "$here/../../tools/x-display.sh"
-. "$here/../../tools/sound-server.sh"
+. "$here/../support/x-display.sh"
+. "$here/../support/sound-server.sh"
 useSoundServer "$server" || exit 2
 trap 'kill "${pids[@]}" 2>/dev/null || true; stopServer' EXIT
 startXDisplay "$work"

@@ -10,7 +10,7 @@
 set -euo pipefail
 build=$1 out=$2 suppressions=$3
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../tools/system-user.sh"
+. "$here/../support/system-user.sh"
 user=brelmoor-limits
 
 # Each case: the options of bash's ulimit, as a player's shell would set them.
@@ -46,7 +46,7 @@ else
     as=()
 fi
 
-. "$here/../../tools/x-display.sh"
+. "$here/../support/x-display.sh"
 startXDisplay "$work"
 
 # The sanitizers reserve terabytes of address space up front, and their checks open

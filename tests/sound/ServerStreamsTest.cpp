@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The players through a real sound server with a null sink "out", started for the test by
-// tools/pulse-server.sh or tools/pipewire-server.sh: there the music has a stream of its
-// own, and each effect one opened for it and closed once it has played.
+// tests/support/pulse-server.sh or tests/support/pipewire-server.sh: there the music has a stream
+// of its own, and each effect one opened for it and closed once it has played.
 //
 // The null sink, woken by its first stream, asks that stream for nothing more for about
 // 2 s after its first buffer (a bare SDL program shows the same); the effects are played

@@ -8,7 +8,7 @@
 # usage: wayland-game-test.sh BUILD_DIR OUTPUT_DIR SUPPRESSIONS [SESSION_SCRIPT]
 set -euo pipefail
 . "$(dirname "$0")/../support/need-tool.sh"
-. "$(dirname "$0")/../../tools/system-user.sh"
+. "$(dirname "$0")/../support/system-user.sh"
 build=$1 out=$2 suppressions=$3 session=${4:-wayland-session.sh}
 if [ "$session" = mutter-session.sh ]; then
     needTool mutter mutter

@@ -28,7 +28,7 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 
-. "$here/../../tools/x-display.sh"
+. "$here/../support/x-display.sh"
 startXDisplay "$work"
 
 # Qt registers on the accessibility bus only when told to, as no desktop asks it here.

@@ -8,8 +8,8 @@
 # gives every report its whole stack (fast_unwind_on_malloc=0), but slows the sanitizers so
 # much that the sound's close often outlasts what Exit waits for, and those exits skip the
 # check. Runs that ended otherwise than by Exit (the click lost under load) are counted apart.
-#   [WHOLE_STACKS=1] tools/sanitizer-exits.sh GAME RUNS [SESSIONS] [LOG_DIR]
-#   e.g. tools/sanitizer-exits.sh build-asan/bin/brelmoor 500 5
+#   [WHOLE_STACKS=1] tests/support/sanitizer-exits.sh GAME RUNS [SESSIONS] [LOG_DIR]
+#   e.g. tests/support/sanitizer-exits.sh build-asan/bin/brelmoor 500 5
 set -uo pipefail
 game=$(realpath "$1") runs=$2 sessions=${3:-4}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,7 +22,7 @@ session() {
     mkdir -p -m 700 "$work/runtime"
     export XDG_RUNTIME_DIR=$work/runtime DBUS_SESSION_BUS_ADDRESS=disabled: SDL_AUDIODRIVER=dummy
     export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1${WHOLE_STACKS:+:fast_unwind_on_malloc=0}
-    export LSAN_OPTIONS=suppressions=$here/../tests/lsan.supp:print_suppressions=1
+    export LSAN_OPTIONS=suppressions=$here/../lsan.supp:print_suppressions=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     . "$here/x-display.sh"
     startXDisplay "$work"

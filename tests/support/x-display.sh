@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A real X session of its own: Xvfb on a free display number, with openbox on it.
-#   . tools/x-display.sh; startXDisplay WORK_DIR
+#   . tests/support/x-display.sh; startXDisplay WORK_DIR
 #       starts both, exports DISPLAY, and adds both processes to the caller's array pids,
 #       for its exit trap to end
-#   tools/x-display.sh COMMAND [ARGUMENT...]
+#   tests/support/x-display.sh COMMAND [ARGUMENT...]
 #       runs the command in such a session, which ends with it, and exits with its status
 startXDisplay() {
     local work=$1
