@@ -154,7 +154,7 @@ case "$mode" in
     bench)
         build default
         # The game plays through a sound server of the bench's own, as on a desktop.
-        . tests/support/pulse-server.sh
+        . tests/support/testlib.sh
         trap stopPulseServer EXIT
         startPulseServer
         export SDL_AUDIODRIVER=pulseaudio

@@ -11,7 +11,7 @@
 //       still has a stream at the server 3 s after the last sound
 // It always runs itself in an X session of its own (tests/support/x-display.sh), as it presses
 // keys on whatever window has the focus, and without PULSE_SERVER beside a server of
-// tests/support/pulse-server.sh; each ends with it.
+// tests/support/testlib.sh; each ends with it.
 #include "Children.h"
 #include "Measures.h"
 #include "MonitorRecording.h"

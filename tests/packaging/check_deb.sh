@@ -7,7 +7,7 @@
 # moved to another folder.
 #   check_deb.sh CMAKE CPACK SOURCE_DIR SCRATCH_DIR VERSION
 set -euo pipefail
-. "$(dirname "$0")/../support/need-tool.sh"
+. "$(dirname "$0")/../support/testlib.sh"
 needTool lintian lintian
 needTool dpkg-deb dpkg
 needTool file file

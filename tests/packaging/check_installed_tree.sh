@@ -6,7 +6,7 @@
 # manual page with groff.
 #   check_installed_tree.sh CMAKE BUILD_DIR SCRATCH_PREFIX APP_ID
 set -euo pipefail
-. "$(dirname "$0")/../support/need-tool.sh"
+. "$(dirname "$0")/../support/testlib.sh"
 needTool desktop-file-validate desktop-file-utils
 needTool appstreamcli appstream
 needTool groff groff-base

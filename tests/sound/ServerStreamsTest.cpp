@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The players through a real sound server with a null sink "out", started for the test by
-// tests/support/pulse-server.sh or tests/support/pipewire-server.sh: there the music has a stream
+// startPulseServer or startPipeWireServer of tests/support/testlib.sh: there the music has a stream
 // of its own, and each effect one opened for it and closed once it has played.
 //
 // The null sink, woken by its first stream, asks that stream for nothing more for about

@@ -3,7 +3,7 @@
 # screenshots must show what a player should see.
 # usage: real-window-test.sh GAME CHECKER OUTPUT_DIR SCALE
 set -euo pipefail
-. "$(dirname "$0")/../support/need-tool.sh"
+. "$(dirname "$0")/../support/testlib.sh"
 needTool Xvfb xvfb
 needTool openbox openbox
 needTool xdotool xdotool
