@@ -8,9 +8,7 @@
 #   exit-test.sh CMAKE BUILD_DIR SCRATCH_DIR
 set -euo pipefail
 . "$(dirname "$0")/../support/testlib.sh"
-needTool Xvfb xvfb
-needTool openbox openbox
-needTool xdotool xdotool
+needXDisplay
 needTool file file
 cmake=$1 build=$2 work=$3
 rm -rf "$work"
@@ -25,12 +23,6 @@ mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 
 startXDisplay "$work"
-
-failures=0
-fail() {
-    printf 'FAIL: %s\n' "$1" >&2
-    failures=$((failures + 1))
-}
 
 # startWindow LOG: starts the game in the background and activates its window.
 startWindow() {

@@ -18,9 +18,7 @@ set -euo pipefail
 server=$1 game=$2 work=$3 driver=${4:-pulseaudio}
 needTool "$server" "$server"
 [ "$server" = pulseaudio ] || { needTool wireplumber wireplumber; needTool pipewire-pulse pipewire-pulse; needTool dbus-daemon dbus-daemon; }
-needTool Xvfb xvfb
-needTool openbox openbox
-needTool xdotool xdotool
+needXDisplay
 needTool pactl pulseaudio-utils
 needTool parec pulseaudio-utils
 needTool python3 python3
@@ -34,12 +32,6 @@ useSoundServer "$server" || exit 2
 trap 'kill "${pids[@]}" 2>/dev/null || true; stopServer' EXIT
 startXDisplay "$work"
 startServer
-
-failures=0
-fail() {
-    printf 'FAIL: %s\n' "$1" >&2
-    failures=$((failures + 1))
-}
 
 # tenthsHeard FILE: how many tenths of a second of the recording hold sound.
 tenthsHeard() {

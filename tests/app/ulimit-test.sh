@@ -43,12 +43,6 @@ startXDisplay "$work"
 sanitized=false
 [[ $(nm -D "$work/game/bin/brelmoor" 2>/dev/null) == *__asan_init* ]] && sanitized=true
 
-failures=0
-fail() {
-    printf 'FAIL: ulimit %s: %s\n' "$1" "$2" >&2
-    failures=$((failures + 1))
-}
-
 for limit in "${cases[@]}"; do
     if $sanitized && [[ $limit == *-[vn]* ]]; then
         echo "ulimit $limit: skipped under the sanitizers"
@@ -72,7 +66,7 @@ for limit in "${cases[@]}"; do
         click Command1 2>/dev/null || true # Exit
     fi
     if ! waitForEnd "$game_pid" 20; then
-        fail "$limit" "the game was still running 20 s after a click on Exit"
+        fail "ulimit $limit: the game was still running 20 s after a click on Exit"
         kill -9 "$game_pid"
     fi
     status=0
@@ -81,14 +75,14 @@ for limit in "${cases[@]}"; do
     foreign=$(grep -c -v '^brelmoor: ' "$log" || true)
     if [ -n "$window" ]; then
         echo "ulimit $limit: the window opened; status $status, $lines lines"
-        [ "$status" -eq 0 ] || fail "$limit" "the game ended with status $status after a click on Exit"
+        [ "$status" -eq 0 ] || fail "ulimit $limit: the game ended with status $status after a click on Exit"
     else
         echo "ulimit $limit: no window; status $status, $lines lines"
         [ "$status" -eq 1 ] && [ "$lines" -eq 1 ] ||
-            fail "$limit" "without a window the game ended with status $status and $lines lines, not 1 and 1"
+            fail "ulimit $limit: without a window the game ended with status $status and $lines lines, not 1 and 1"
     fi
-    [ "$status" -le 128 ] || fail "$limit" "the game was ended by signal $((status - 128))"
-    [ "$foreign" -eq 0 ] || fail "$limit" "$foreign lines on stderr that are not the game's own"
+    [ "$status" -le 128 ] || fail "ulimit $limit: the game was ended by signal $((status - 128))"
+    [ "$foreign" -eq 0 ] || fail "ulimit $limit: $foreign lines on stderr that are not the game's own"
     [ "$failures" -eq "$before" ] || sed 's/^/    /' "$log" >&2
 done
 exit $((failures > 0))

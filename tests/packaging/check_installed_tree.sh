@@ -13,12 +13,6 @@ needTool groff groff-base
 needTool file file
 cmake=$1 build=$2 prefix=$3 id=$4
 
-failures=0
-fail() {
-    printf 'FAIL: %s\n' "$1" >&2
-    failures=$((failures + 1))
-}
-
 rm -rf "$prefix"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 

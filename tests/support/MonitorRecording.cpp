@@ -1,26 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "support/MonitorRecording.h"
 
+#include "support/MonotonicClock.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
 extern char** environ;
-
-namespace {
-
-int64_t nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-}  // namespace
 
 bool MonitorRecording::start() {
     int pipeEnds[2];

@@ -14,6 +14,14 @@ needTool() {
     exit 77
 }
 
+# fail MESSAGE: says so and counts the failure; the test goes on to its other checks, and
+# ends with exit $((failures > 0)).
+failures=0
+fail() {
+    printf 'FAIL: %s\n' "$1" >&2
+    failures=$((failures + 1))
+}
+
 # waitFor SECONDS MESSAGE COMMAND [ARGUMENT...]: runs the command every tenth of a second
 # until it succeeds. After SECONDS without, it prints MESSAGE, unless empty, and fails.
 waitFor() {
@@ -180,6 +188,13 @@ recordMonitor() {
     parec --device=out.monitor --raw --format=s16le --rate=44100 --channels=1 >"$1" 2>/dev/null &
     recorder=$!
     pids+=("$recorder")
+}
+
+# The tools of a real X session and its key events and clicks.
+needXDisplay() {
+    needTool Xvfb xvfb
+    needTool openbox openbox
+    needTool xdotool xdotool
 }
 
 # startXDisplay WORK_DIR: a real X session of its own, Xvfb on a free display number with

@@ -4,9 +4,7 @@
 # usage: real-window-test.sh GAME CHECKER OUTPUT_DIR SCALE
 set -euo pipefail
 . "$(dirname "$0")/../support/testlib.sh"
-needTool Xvfb xvfb
-needTool openbox openbox
-needTool xdotool xdotool
+needXDisplay
 game=$1 checker=$2 out=$3 scale=$4
 rm -f "$out"/*.png
 "$(dirname "$0")/../../tools/window-screenshots.sh" "$game" "$out" "$scale"

@@ -8,9 +8,7 @@
 # Runs inside its own D-Bus session: dbus-run-session -- whole-game-test.sh GAME OUTPUT_DIR
 set -euo pipefail
 . "$(dirname "$0")/../support/testlib.sh"
-needTool Xvfb xvfb
-needTool openbox openbox
-needTool xdotool xdotool
+needXDisplay
 needTool python3 python3-gi
 needTool dbus-run-session dbus
 # The game is read over the accessibility bus of a D-Bus session of the test's own.
