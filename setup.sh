@@ -157,7 +157,7 @@ case "$mode" in
         build tsan
         ctest --preset tsan --parallel "$(nproc)" --output-junit "$PWD/build-tsan/ctest-junit.xml"
         # Every tool the tests use is installed by now, so a skipped test is a fault.
-        tools/no-skipped-tests.sh build-dev/ctest-junit.xml build/ctest-junit.xml \
+        tests/support/no-skipped-tests.sh build-dev/ctest-junit.xml build/ctest-junit.xml \
             build-fuzz/ctest-junit.xml build-asan/ctest-junit.xml build-tsan/ctest-junit.xml
         ;;
     deb)
@@ -173,7 +173,7 @@ case "$mode" in
     bench)
         build default
         # The game plays through a sound server of the bench's own, as on a desktop.
-        . tools/pulse-server.sh
+        . tests/support/testlib.sh
         trap stopPulseServer EXIT
         startPulseServer
         export SDL_AUDIODRIVER=pulseaudio

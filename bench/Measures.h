@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "support/MonotonicClock.h"
 #include "support/PeakMemory.h"
 
 #include <dirent.h>
@@ -22,13 +23,7 @@
 // reference. Both print their figures as "@name value" lines for the bench that runs them.
 namespace bench {
 
-// CLOCK_MONOTONIC is one clock for every process, so a parent's timestamp taken just
-// before it starts a child can be compared with the child's own.
-inline int64_t nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using ::nowNs;
 
 inline double ms(int64_t ns) { return double(ns) / 1e6; }
 

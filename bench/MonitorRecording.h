@@ -1,47 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "tools/RecordingMeasures.h"
-
-#include <sys/types.h>
+#include "support/MonitorRecording.h"
+#include "support/RecordingMeasures.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
-
-// What a PulseAudio sink played, recorded from its monitor with parec while a bench runs.
-// Each block is stamped with CLOCK_MONOTONIC as it arrives, from which the recording's
-// clock is fitted near each moment read (tools/RecordingMeasures.h).
-class MonitorRecording {
-public:
-    static constexpr int rate = 44100;
-    static constexpr int channels = 2;
-
-    // Starts parec on the monitor of the sink "out" of the server in PULSE_SERVER.
-    bool start();
-    void stop();
-    ~MonitorRecording() { stop(); }
-
-    // The samples so far, the channels interleaved.
-    std::vector<int16_t> samples() const;
-    std::vector<BlockArrival> arrivals() const;
-    // When the block holding the last frame that was not silent arrived, or none before
-    // the first sound: no sooner than it left the server, and about 1 ms after.
-    std::optional<int64_t> lastSoundNs() const;
-
-private:
-    void read(int fd);
-
-    pid_t parec_ = -1;
-    std::thread reader_;
-    mutable std::mutex mutex_;
-    std::vector<int16_t> samples_;
-    std::vector<BlockArrival> arrivals_;
-    std::optional<int64_t> lastSoundArrived_;
-};
 
 // The recording's clock fitted from the arrivals within 5 s of a moment.
 std::optional<RecordingClock> clockNear(const std::vector<BlockArrival>& arrivals, int64_t ns);

@@ -4,7 +4,7 @@
 //   game_bench                       runs everything and prints the table
 //   game_bench --first-frame NS      one start-up of the game (run by the bench)
 //   game_bench --play                the scripted session (run by the bench)
-// Without DISPLAY it runs itself again in an X session of its own (tools/x-display.sh);
+// Without DISPLAY it runs itself again in an X session of its own (tests/support/x-display.sh);
 // the sound goes to SDL's dummy driver unless SDL_AUDIODRIVER names another.
 #include "Children.h"
 #include "GameProcesses.h"
@@ -196,7 +196,7 @@ int runBench(int argc, char* argv[]) {
     return 0;
 }
 
-// The same bench in tools/x-display.sh's X session, which ends with it.
+// The same bench in tests/support/x-display.sh's X session, which ends with it.
 int runInOwnXSession() {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe");
     setenv(ownDisplayVariable, "1", 1);

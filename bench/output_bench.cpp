@@ -8,7 +8,7 @@
 //   output_bench --play LIBRARY MUSIC CRY SECONDS    one of them (run by the bench); MUSIC
 //                                                    and CRY are raw stereo and mono
 //                                                    16-bit PCM, "-" for silence
-// Without PULSE_SERVER it runs beside a server of tools/pulse-server.sh.
+// Without PULSE_SERVER it runs beside a server of tests/support/testlib.sh.
 #include "Measures.h"
 #include "MonitorRecording.h"
 #include "OutputLibraries.h"

@@ -9,9 +9,9 @@
 //       frame at the server's monitor, and the underruns in the music while racing
 //   at rest: the game's CPU and wake-ups beside a bare window's, and whether the game
 //       still has a stream at the server 3 s after the last sound
-// It always runs itself in an X session of its own (tools/x-display.sh), as it presses
+// It always runs itself in an X session of its own (tests/support/x-display.sh), as it presses
 // keys on whatever window has the focus, and without PULSE_SERVER beside a server of
-// tools/pulse-server.sh; each ends with it.
+// tests/support/testlib.sh; each ends with it.
 #include "Children.h"
 #include "Measures.h"
 #include "MonitorRecording.h"

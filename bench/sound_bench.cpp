@@ -5,8 +5,8 @@
 #include "sound/Sound.h"
 #include "support/PeakMemory.h"
 
+#include "support/WavFile.h"
 #include "tools/MidiTrack.h"
-#include "tools/WavFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -11,13 +11,11 @@ work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-. "$(dirname "$0")/x-display.sh"
+. "$(dirname "$0")/../tests/support/testlib.sh"
 startXDisplay "$work"
 
-QT_SCALE_FACTOR=$scale SDL_AUDIODRIVER=dummy "$game" >"$work/game.log" 2>&1 &
-pids+=($!)
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Brelmoor v1\.0$' | head -n1) || true
-if [ -z "$window" ]; then
+QT_SCALE_FACTOR=$scale SDL_AUDIODRIVER=dummy startGame "$work/game.log" "$game"
+if ! waitForWindow 20; then
     echo "the game showed no window within 20 s; it said:" >&2
     cat "$work/game.log" >&2
     exit 1

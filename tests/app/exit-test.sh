@@ -7,10 +7,8 @@
 # warning line each, naming the file.
 #   exit-test.sh CMAKE BUILD_DIR SCRATCH_DIR
 set -euo pipefail
-. "$(dirname "$0")/../support/need-tool.sh"
-needTool Xvfb xvfb
-needTool openbox openbox
-needTool xdotool xdotool
+. "$(dirname "$0")/../support/testlib.sh"
+needXDisplay
 needTool file file
 cmake=$1 build=$2 work=$3
 rm -rf "$work"
@@ -24,28 +22,19 @@ export DBUS_SESSION_BUS_ADDRESS=disabled:
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 
-. "$(dirname "$0")/../../tools/x-display.sh"
 startXDisplay "$work"
 
-failures=0
-fail() {
-    printf 'FAIL: %s\n' "$1" >&2
-    failures=$((failures + 1))
-}
-
-# startGame LOG: starts the game in the background, sets game_pid and window.
-startGame() {
-    "$game" >"$1" 2>&1 &
-    game_pid=$!
-    pids+=("$game_pid")
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Brelmoor v1\.0$' | head -n1)
+# startWindow LOG: starts the game in the background and activates its window.
+startWindow() {
+    startGame "$1" "$game"
+    waitForWindow 20 || { echo "FAIL: no window within 20 s; the game said:" >&2; cat "$1" >&2; exit 1; }
     xdotool windowactivate --sync "$window"
 }
 
 # endsBy WHAT: waits for the game to end after WHAT, and prints how long it took.
 endsBy() {
     local started=$1 status=0
-    if ! timeout 5 tail -s 0.01 --pid="$game_pid" -f /dev/null; then
+    if ! waitForEnd "$game_pid" 5; then
         fail "the game was still running 5 s after $2"
         kill -9 "$game_pid"
         return
@@ -55,20 +44,15 @@ endsBy() {
     [ "$status" -eq 0 ] || fail "the game ended with status $status after $2"
 }
 
-# Buttons by their centres in twips, at the scale of 15 twips a pixel.
-click() { xdotool mousemove --window "$window" $(($1 / 15)) $(($2 / 15)) click 1; }
-howToPlay() { click 3577 2602; }
-exitButton() { click 3577 3442; }
-
 rm "$sounds/Arg.wav" "$sounds/pirate.mid"
 mkfifo "$sounds/Arg.wav" "$sounds/pirate.mid"
-SDL_AUDIODRIVER=dummy startGame "$work/pipes.log"
+SDL_AUDIODRIVER=dummy startWindow "$work/pipes.log"
 xdotool key --window "$window" F2 space
-howToPlay
+click Command4 # How to Play
 sleep 1
 xdotool windowactivate --sync "$window"
 started=$(date +%s%N)
-exitButton
+click Command1 # Exit
 endsBy "$started" "Exit with named pipes as sound files"
 for name in Arg.wav pirate.mid; do
     count=$(grep -c "\"$sounds/$name\": it is a named pipe, not a regular file" "$work/pipes.log" || true)
@@ -82,7 +66,7 @@ lines=$(wc -l <"$work/pipes.log")
 # never returns: once a game starts its music, the sound thread is stuck in the system
 # call for good.
 mkfifo "$work/device"
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/device startGame "$work/stuck.log"
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/device startWindow "$work/stuck.log"
 sleep 1
 xdotool key --window "$window" F2
 sleep 1

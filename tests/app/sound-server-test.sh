@@ -14,42 +14,24 @@
 #   7. the game ends with status 0.
 #   sound-server-test.sh pulseaudio|pipewire GAME SCRATCH_DIR [SDL_AUDIODRIVER]
 set -euo pipefail
-. "$(dirname "$0")/../support/need-tool.sh"
+. "$(dirname "$0")/../support/testlib.sh"
 server=$1 game=$2 work=$3 driver=${4:-pulseaudio}
 needTool "$server" "$server"
 [ "$server" = pulseaudio ] || { needTool wireplumber wireplumber; needTool pipewire-pulse pipewire-pulse; needTool dbus-daemon dbus-daemon; }
-needTool Xvfb xvfb
-needTool openbox openbox
-needTool xdotool xdotool
+needXDisplay
 needTool pactl pulseaudio-utils
 needTool parec pulseaudio-utils
 needTool python3 python3
-here=$(dirname "$0")
 rm -rf "$work"
 mkdir -p "$work"
 pids=()
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime DBUS_SESSION_BUS_ADDRESS=disabled:
 
-. "$here/../../tools/x-display.sh"
-. "$here/../../tools/sound-server.sh"
 useSoundServer "$server" || exit 2
 trap 'kill "${pids[@]}" 2>/dev/null || true; stopServer' EXIT
 startXDisplay "$work"
 startServer
-
-failures=0
-fail() {
-    printf 'FAIL: %s\n' "$1" >&2
-    failures=$((failures + 1))
-}
-
-# record FILE: records the monitor until the server goes or the recorder is ended.
-record() {
-    parec --device=out.monitor --raw --format=s16le --rate=44100 --channels=1 >"$1" 2>/dev/null &
-    recorder=$!
-    pids+=("$recorder")
-}
 
 # tenthsHeard FILE: how many tenths of a second of the recording hold sound.
 tenthsHeard() {
@@ -80,11 +62,9 @@ property() {
     pactl list sink-inputs | sed -n "s/^[[:space:]]*$1 = \"\(.*\)\"\$/\1/p" | head -n1
 }
 
-record "$work/first.raw"
-SDL_AUDIODRIVER=$driver "$game" >"$work/game.log" 2>&1 &
-game_pid=$!
-pids+=("$game_pid")
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Brelmoor v1\.0$' | head -n1)
+recordMonitor "$work/first.raw"
+SDL_AUDIODRIVER=$driver startGame "$work/game.log" "$game"
+waitForWindow 20 || { echo "FAIL: no window within 20 s; the game said:" >&2; cat "$work/game.log" >&2; exit 1; }
 xdotool windowactivate --sync "$window"
 key() { xdotool key --window "$window" "$@"; }
 sleep 1
@@ -115,7 +95,7 @@ sleep 1
 killServer
 sleep 1.5
 startServer
-record "$work/second.raw"
+recordMonitor "$work/second.raw"
 sleep 0.5
 key F2
 sleep 0.3
@@ -135,7 +115,7 @@ if [ "$server" = pulseaudio ]; then
     kill -STOP $serverProcesses
     sleep 3.5
     kill -CONT $serverProcesses
-    record "$work/third.raw"
+    recordMonitor "$work/third.raw"
     sleep 2
     expectHeard "$work/third.raw" "after the server answered again"
 fi
@@ -143,7 +123,7 @@ fi
 # xdotool fails when the window has gone before it has let go of the modifiers.
 key --clearmodifiers alt+F4 || true
 status=0
-timeout 10 tail -s 0.01 --pid="$game_pid" -f /dev/null || { echo "FAIL: the game did not end" >&2; exit 1; }
+waitForEnd "$game_pid" 10 || { echo "FAIL: the game did not end" >&2; exit 1; }
 wait "$game_pid" || status=$?
 [ "$status" -eq 0 ] || fail "the game ended with status $status"
 lines=$(wc -l <"$work/game.log")

@@ -9,8 +9,7 @@
 #   ulimit-test.sh BUILD_DIR OUTPUT_DIR SUPPRESSIONS
 set -euo pipefail
 build=$1 out=$2 suppressions=$3
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../tools/system-user.sh"
+. "$(dirname "$0")/../support/testlib.sh"
 user=brelmoor-limits
 
 # Each case: the options of bash's ulimit, as a player's shell would set them.
@@ -26,27 +25,16 @@ cases=(
 rm -rf "$out"
 mkdir -p "$out"
 pids=()
-# The build tree may lie where the test's user cannot reach it (a clone under /root, or in a
-# folder of mode 700): the game runs from a copy in a folder of the test's own.
 work=$(mktemp -d)
 chmod 755 "$work"
 trap 'kill "${pids[@]}" 2>/dev/null || true; cp "$work"/*.log "$out/" 2>/dev/null || true; rm -rf "$work"' EXIT
-mkdir -p "$work/game"
-cp -r "$build/bin" "$build/lib" "$build/share" "$work/game/"
+copyGameTree "$build" "$work"
 cp "$suppressions" "$work/lsan.supp"
 mkdir -m 700 "$work/runtime" "$work/home"
-# setpriv changes the user and execs, so the game keeps the process id it starts with.
-if [ "$(id -u)" -eq 0 ]; then
-    systemUser "$user"
-    chown -R "$user:" "$work/runtime" "$work/home"
-    chmod -R a+rX "$work"
-    chmod 700 "$work/runtime" "$work/home"
-    as=(setpriv --reuid="$user" --regid="$user" --clear-groups)
-else
-    as=()
-fi
+runAs "$user" "$work/runtime" "$work/home"
+chmod -R a+rX "$work"
+chmod 700 "$work/runtime" "$work/home"
 
-. "$here/../../tools/x-display.sh"
 startXDisplay "$work"
 
 # The sanitizers reserve terabytes of address space up front, and their checks open
@@ -55,12 +43,6 @@ startXDisplay "$work"
 sanitized=false
 [[ $(nm -D "$work/game/bin/brelmoor" 2>/dev/null) == *__asan_init* ]] && sanitized=true
 
-failures=0
-fail() {
-    printf 'FAIL: ulimit %s: %s\n' "$1" "$2" >&2
-    failures=$((failures + 1))
-}
-
 for limit in "${cases[@]}"; do
     if $sanitized && [[ $limit == *-[vn]* ]]; then
         echo "ulimit $limit: skipped under the sanitizers"
@@ -68,35 +50,23 @@ for limit in "${cases[@]}"; do
     fi
     before=$failures
     log=$work/game-${limit// /}.log
-    env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
+    startGame "$log" env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
         DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS=disabled: SDL_AUDIODRIVER=dummy \
         ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
         LSAN_OPTIONS="${LSAN_OPTIONS:+suppressions=$work/lsan.supp:print_suppressions=0}" \
-        "${as[@]}" bash -c 'ulimit '"$limit"' && exec "$0"' "$work/game/bin/brelmoor" \
-        </dev/null >"$log" 2>&1 &
-    game_pid=$!
-    pids+=("$game_pid")
+        "${run_as[@]}" bash -c 'ulimit '"$limit"' && exec "$0"' "$work/game/bin/brelmoor" \
+        </dev/null
     # The window, or the game's end without one.
-    window=
-    for _ in $(seq 600); do
-        window=$(xdotool search --all --onlyvisible --pid "$game_pid" --name '^Brelmoor v1\.0$' \
-            2>/dev/null | head -n1) || true
-        [ -n "$window" ] && break
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if [ -n "$window" ]; then
+    if waitForWindow 60; then
         # A game's start: the music's SoundFont loads, the worker plays. The game may be
         # gone by now, and its window with it.
         { xdotool windowactivate --sync "$window" && xdotool key --window "$window" F2; } \
             2>/dev/null || true
         sleep 1
-        # Exit, by its centre in twips at 15 twips a pixel, as a player's click.
-        xdotool mousemove --window "$window" $((3577 / 15)) $((3442 / 15)) click 1 \
-            2>/dev/null || true
+        click Command1 2>/dev/null || true # Exit
     fi
-    if ! timeout 20 tail -s 0.05 --pid="$game_pid" -f /dev/null; then
-        fail "$limit" "the game was still running 20 s after a click on Exit"
+    if ! waitForEnd "$game_pid" 20; then
+        fail "ulimit $limit: the game was still running 20 s after a click on Exit"
         kill -9 "$game_pid"
     fi
     status=0
@@ -105,14 +75,14 @@ for limit in "${cases[@]}"; do
     foreign=$(grep -c -v '^brelmoor: ' "$log" || true)
     if [ -n "$window" ]; then
         echo "ulimit $limit: the window opened; status $status, $lines lines"
-        [ "$status" -eq 0 ] || fail "$limit" "the game ended with status $status after a click on Exit"
+        [ "$status" -eq 0 ] || fail "ulimit $limit: the game ended with status $status after a click on Exit"
     else
         echo "ulimit $limit: no window; status $status, $lines lines"
         [ "$status" -eq 1 ] && [ "$lines" -eq 1 ] ||
-            fail "$limit" "without a window the game ended with status $status and $lines lines, not 1 and 1"
+            fail "ulimit $limit: without a window the game ended with status $status and $lines lines, not 1 and 1"
     fi
-    [ "$status" -le 128 ] || fail "$limit" "the game was ended by signal $((status - 128))"
-    [ "$foreign" -eq 0 ] || fail "$limit" "$foreign lines on stderr that are not the game's own"
+    [ "$status" -le 128 ] || fail "ulimit $limit: the game was ended by signal $((status - 128))"
+    [ "$foreign" -eq 0 ] || fail "ulimit $limit: $foreign lines on stderr that are not the game's own"
     [ "$failures" -eq "$before" ] || sed 's/^/    /' "$log" >&2
 done
 exit $((failures > 0))

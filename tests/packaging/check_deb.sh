@@ -7,18 +7,13 @@
 # moved to another folder.
 #   check_deb.sh CMAKE CPACK SOURCE_DIR SCRATCH_DIR VERSION
 set -euo pipefail
-. "$(dirname "$0")/../support/need-tool.sh"
+. "$(dirname "$0")/../support/testlib.sh"
 needTool lintian lintian
 needTool dpkg-deb dpkg
 needTool file file
 cmake=$1 cpack=$2 source=$3 scratch=$4 version=$5
 
 sounds=(sailor.mid pirate.mid Arg.wav)
-failures=0
-fail() {
-    printf 'FAIL: %s\n' "$1" >&2
-    failures=$((failures + 1))
-}
 hasDependency() { grep -Eq "(^|, )$1( |,|$)" <<<"$depends"; }
 # Runs a step quietly, and shows its output only when it fails.
 quietly() {

@@ -6,18 +6,12 @@
 # manual page with groff.
 #   check_installed_tree.sh CMAKE BUILD_DIR SCRATCH_PREFIX APP_ID
 set -euo pipefail
-. "$(dirname "$0")/../support/need-tool.sh"
+. "$(dirname "$0")/../support/testlib.sh"
 needTool desktop-file-validate desktop-file-utils
 needTool appstreamcli appstream
 needTool groff groff-base
 needTool file file
 cmake=$1 build=$2 prefix=$3 id=$4
-
-failures=0
-fail() {
-    printf 'FAIL: %s\n' "$1" >&2
-    failures=$((failures + 1))
-}
 
 rm -rf "$prefix"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null

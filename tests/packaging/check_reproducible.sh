@@ -6,7 +6,7 @@
 # they are not, diffoscope shows where they differ.
 #   check_reproducible.sh SOURCE_DIR SCRATCH_DIR
 set -euo pipefail
-. "$(dirname "$0")/../support/need-tool.sh"
+. "$(dirname "$0")/../support/testlib.sh"
 needTool git git
 source=$1 scratch=$2
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "SoundTest.h"
-#include "tools/MidiSummary.h"
+#include "support/MidiSummary.h"
 
 #include <algorithm>
 #include <cstdio>

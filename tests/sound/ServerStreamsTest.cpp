@@ -1,27 +1,24 @@
 // SPDX-License-Identifier: MIT
 // The players through a real sound server with a null sink "out", started for the test by
-// tools/pulse-server.sh or tools/pipewire-server.sh: there the music has a stream of its
-// own, and each effect one opened for it and closed once it has played.
+// startPulseServer or startPipeWireServer of tests/support/testlib.sh: there the music has a stream
+// of its own, and each effect one opened for it and closed once it has played.
 //
 // The null sink, woken by its first stream, asks that stream for nothing more for about
 // 2 s after its first buffer (a bare SDL program shows the same); the effects are played
 // once the music has kept the sink awake longer than that.
 #include "SoundFixtures.h"
 #include "sound/Sound.h"
+#include "support/MonitorRecording.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,26 +66,15 @@ protected:
     // The sink's left channel, from now until stopRecording: a mono recording would be
     // the servers' own downmix, which PulseAudio averages and PipeWire sums 3 dB down.
     void startRecording() {
-        recorder_ = fork();
-        if (recorder_ == 0) {
-            const std::string out = (root_ / "monitor.raw").string();
-            const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(file, STDOUT_FILENO);
-            execlp("parec", "parec", "--device=out.monitor", "--raw", "--format=s16le",
-                   "--rate=44100", "--channels=2", "--latency-msec=10", nullptr);
-            _exit(127);
-        }
+        ASSERT_TRUE(monitor_.start());
         wait(0.3);
     }
     std::vector<int16_t> stopRecording() {
-        kill(recorder_, SIGINT);
-        waitpid(recorder_, nullptr, 0);
-        std::ifstream file(root_ / "monitor.raw", std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
-        std::vector<int16_t> frames(bytes.size() / 4 * 2);
-        std::copy_n(bytes.data(), frames.size() * 2, reinterpret_cast<char*>(frames.data()));
-        std::vector<int16_t> left(frames.size() / 2);
-        for (std::size_t i = 0; i < left.size(); ++i) left[i] = frames[2 * i];
+        monitor_.stop();
+        const std::vector<int16_t> frames = monitor_.samples();
+        std::vector<int16_t> left(frames.size() / MonitorRecording::channels);
+        for (std::size_t i = 0; i < left.size(); ++i)
+            left[i] = frames[MonitorRecording::channels * i];
         return left;
     }
 
@@ -97,7 +83,7 @@ protected:
     std::unique_ptr<Sound> sound_;
     std::unique_ptr<SoundPlayer> music_;
     std::unique_ptr<SoundPlayer> effect_;
-    pid_t recorder_ = -1;
+    MonitorRecording monitor_;
 };
 
 TEST_F(ServerStreams, EachEffectHasAStreamBesideTheMusicsThatGoesOnceItHasPlayed) {

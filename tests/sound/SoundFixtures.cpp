@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "SoundFixtures.h"
 
+#include "support/WavFile.h"
 #include "tools/MidiTrack.h"
-#include "tools/WavFile.h"
 
 #include <cmath>
 #include <fstream>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "tools/RecordingMeasures.h"
-#include "tools/WavFile.h"
+#include "support/RecordingMeasures.h"
+#include "support/WavFile.h"
 
 #include <gtest/gtest.h>
 

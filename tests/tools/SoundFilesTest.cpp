@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "tools/MidiSummary.h"
-#include "tools/WavFile.h"
+#include "support/MidiSummary.h"
+#include "support/WavFile.h"
 
 #include <gtest/gtest.h>
 

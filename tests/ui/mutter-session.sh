@@ -1,52 +1,22 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The part of wayland-game-test.sh that runs on GNOME's compositor as the test's user, inside
-# its D-Bus session: PipeWire, which mutter's screen cast needs, mutter on its headless
-# backend with XWayland, then the game. Asked for Wayland, or with no X server to reach, it
+# its D-Bus session: PipeWire, which mutter's screen cast needs, in a session of its own,
+# mutter on its headless backend with XWayland, then the game. Asked for Wayland, or with no X server to reach, it
 # must open natively on Wayland; left to choose, as on a GNOME desktop, it runs through
 # XWayland, and whole_game.py plays it.
 # usage: mutter-session.sh WORK_DIR
 set -euo pipefail
+. "$(dirname "$0")/../support/testlib.sh"
 work=$1
 name="Anne Bonny"
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
+trap 'kill "${pids[@]}" 2>/dev/null || true; stopPipeWireServer' EXIT
 
-pipewire >"$work/pipewire.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.1; done
-wireplumber >"$work/wireplumber.log" 2>&1 &
-pids+=($!)
-# mutter gives the displays it made to the program it starts, which passes them on. mutter
-# ends when that program ends, and the program waits for mutter, so neither outlives the other.
-mutter --headless --wayland --virtual-monitor 1024x768 -- \
-    sh -c 'env | grep -E "^(DISPLAY|XAUTHORITY|WAYLAND_DISPLAY)=" >"$0.new" && mv "$0.new" "$0"
-           exec tail --pid="$PPID" -f /dev/null' "$work/displays" >"$work/mutter.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 150); do [ -s "$work/displays" ] && break; sleep 0.1; done
-if [ ! -s "$work/displays" ]; then
-    echo "FAIL: mutter did not start; it said:" >&2
-    cat "$work/mutter.log" >&2
-    exit 1
-fi
-set -a
-. "$work/displays"
-set +a
+startPipeWireServer || exit 1
+startMutter "$work" || exit 1
 export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome XDG_SESSION_TYPE=wayland
 echo "mutter's displays: $(tr '\n' ' ' <"$work/displays")"
-
-# The game, closed by whole_game.py, must end by itself within 30 s, with status 0 and its
-# sanitizers quiet.
-ended() {
-    local pid=$1 log=$2 status=0
-    timeout 30 tail --pid="$pid" -f /dev/null || { echo "FAIL: the game did not end" >&2; exit 1; }
-    wait "$pid" || status=$?
-    if [ "$status" -ne 0 ] || grep -q -E 'Sanitizer|runtime error' "$log"; then
-        echo "FAIL: the game ended with status $status; its log:" >&2
-        cat "$log" >&2
-        exit 1
-    fi
-}
 
 # With the settings and the game's arguments given, the game opens its window through
 # xdg-shell; then it is ended.
@@ -56,24 +26,24 @@ opensOnWayland() {
     shift
     while (($#)) && [ "$1" != -- ]; do settings+=("$1"); shift; done
     (($#)) && shift
-    env "${settings[@]}" WAYLAND_DEBUG=client SDL_AUDIODRIVER=dummy \
-        "$work/game/bin/brelmoor" "$@" >"$log" 2>&1 &
-    local pid=$!
-    pids+=($pid)
-    for _ in $(seq 200); do
-        grep -q 'xdg_toplevel@[0-9]*\.set_app_id("org\.brelmoor\.Brelmoor")' "$log" &&
-            grep -q 'xdg_surface@[0-9]*\.ack_configure' "$log" && break
-        sleep 0.1
-    done
+    startGame "$log" env "${settings[@]}" WAYLAND_DEBUG=client SDL_AUDIODRIVER=dummy \
+        "$work/game/bin/brelmoor" "$@"
+    waitFor 20 "" waylandWindow "$log" || true
     if ! grep -q 'xdg_surface@[0-9]*\.ack_configure' "$log"; then
         echo "FAIL: $what, no Wayland window; the game said:" >&2
         cat "$log" >&2
         exit 1
     fi
     echo "$what: a native Wayland window, app id org.brelmoor.Brelmoor"
-    kill -TERM "$pid"
-    timeout 30 tail --pid="$pid" -f /dev/null || { echo "FAIL: the game did not end" >&2; exit 1; }
-    wait "$pid" 2>/dev/null || true
+    kill -TERM "$game_pid"
+    waitForEnd "$game_pid" 30 || { echo "FAIL: the game did not end" >&2; exit 1; }
+    wait "$game_pid" 2>/dev/null || true
+}
+
+# waylandWindow LOG: the game's protocol log shows its window with the game's app id, configured.
+waylandWindow() {
+    grep -q 'xdg_toplevel@[0-9]*\.set_app_id("org\.brelmoor\.Brelmoor")' "$1" &&
+        grep -q 'xdg_surface@[0-9]*\.ack_configure' "$1"
 }
 opensOnWayland "asked for with QT_QPA_PLATFORM=wayland" QT_QPA_PLATFORM=wayland
 opensOnWayland "asked for with -platform wayland" -- -platform wayland
@@ -81,13 +51,11 @@ opensOnWayland "with no X server behind DISPLAY" DISPLAY=:58123
 
 # Left to choose, as every GNOME desktop starts it. The protocol log must stay empty.
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WAYLAND_DEBUG=client SDL_AUDIODRIVER=dummy \
-    "$work/game/bin/brelmoor" >"$work/game.log" 2>&1 &
-game_pid=$!
-pids+=($game_pid)
+    startGame "$work/game.log" "$work/game/bin/brelmoor"
 
-/usr/bin/python3 "$work/whole_game.py" --mutter "$work" "$name" "1 0/4 and 4 out of 4 -- $name"
+/usr/bin/python3 "$(dirname "$0")/whole_game.py" --mutter "$work" "$name" "1 0/4 and 4 out of 4 -- $name"
 
-ended "$game_pid" "$work/game.log"
+expectCleanEnd "$game_pid" "$work/game.log"
 if grep -q 'xdg_toplevel' "$work/game.log"; then
     echo "FAIL: on GNOME the game ran on Wayland, not through XWayland" >&2
     exit 1

@@ -3,10 +3,8 @@
 # screenshots must show what a player should see.
 # usage: real-window-test.sh GAME CHECKER OUTPUT_DIR SCALE
 set -euo pipefail
-. "$(dirname "$0")/../support/need-tool.sh"
-needTool Xvfb xvfb
-needTool openbox openbox
-needTool xdotool xdotool
+. "$(dirname "$0")/../support/testlib.sh"
+needXDisplay
 game=$1 checker=$2 out=$3 scale=$4
 rm -f "$out"/*.png
 "$(dirname "$0")/../../tools/window-screenshots.sh" "$game" "$out" "$scale"

@@ -7,10 +7,8 @@
 # from a sanitizer in its log.
 # Runs inside its own D-Bus session: dbus-run-session -- whole-game-test.sh GAME OUTPUT_DIR
 set -euo pipefail
-. "$(dirname "$0")/../support/need-tool.sh"
-needTool Xvfb xvfb
-needTool openbox openbox
-needTool xdotool xdotool
+. "$(dirname "$0")/../support/testlib.sh"
+needXDisplay
 needTool python3 python3-gi
 needTool dbus-run-session dbus
 # The game is read over the accessibility bus of a D-Bus session of the test's own.
@@ -28,21 +26,11 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 
-. "$here/../../tools/x-display.sh"
 startXDisplay "$work"
 
 # Qt registers on the accessibility bus only when told to, as no desktop asks it here.
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 SDL_AUDIODRIVER=dummy "$game" >"$out/game.log" 2>&1 &
-game_pid=$!
-pids+=($game_pid)
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 SDL_AUDIODRIVER=dummy startGame "$out/game.log" "$game"
 
 /usr/bin/python3 -B "$here/whole_game.py" "$out" "$name" "1 0/4 and 4 out of 4 -- $name"
 
-status=0
-timeout 30 tail --pid="$game_pid" -f /dev/null || { echo "FAIL: the game did not end" >&2; exit 1; }
-wait "$game_pid" || status=$?
-if [ "$status" -ne 0 ] || grep -q -E 'Sanitizer|runtime error' "$out/game.log"; then
-    echo "FAIL: the game ended with status $status; its log:" >&2
-    cat "$out/game.log" >&2
-    exit 1
-fi
+expectCleanEnd "$game_pid" "$out/game.log"

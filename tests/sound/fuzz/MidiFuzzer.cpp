@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer's entry point for the reader of the music files, which a player can replace:
 // any bytes are read to a fault or a summary, under the sanitizers.
-#include "tools/MidiSummary.h"
+#include "support/MidiSummary.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tools/MidiSummary.h"
+#include "support/MidiSummary.h"
 
 #include "sound/MidiFile.h"
 

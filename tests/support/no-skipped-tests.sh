@@ -3,7 +3,7 @@
 # Fails when any test in CTest's JUnit reports was skipped or did not run, naming each with
 # the reason it gave. ./setup.sh test installs every tool the tests use, so after it a
 # skipped test is a fault, not a missing package.
-#   tools/no-skipped-tests.sh REPORT.xml...
+#   tests/support/no-skipped-tests.sh REPORT.xml...
 set -euo pipefail
 skipped=0
 for report in "$@"; do

@@ -3,10 +3,10 @@
 # The suite on a busy machine: clones the last commit afresh and runs CI's command in it
 # RUNS times in a row (3 unless told) while every core also runs a busy loop at nice 10.
 # Stops at the first failing run, and ends the busy loops either way.
-#   tools/busy-machine-test.sh [RUNS]
+#   tests/support/busy-machine-test.sh [RUNS]
 set -euo pipefail
 runs=${1:-3}
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 clone=$(mktemp -d /var/tmp/brelmoor-busy.XXXXXX)
 git clone -q "$source" "$clone/src"
 git -C "$clone/src" checkout -q --detach "$(git -C "$source" rev-parse HEAD)"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tools/WavFile.h"
+#include "support/WavFile.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -8,11 +8,12 @@
 # gives every report its whole stack (fast_unwind_on_malloc=0), but slows the sanitizers so
 # much that the sound's close often outlasts what Exit waits for, and those exits skip the
 # check. Runs that ended otherwise than by Exit (the click lost under load) are counted apart.
-#   [WHOLE_STACKS=1] tools/sanitizer-exits.sh GAME RUNS [SESSIONS] [LOG_DIR]
-#   e.g. tools/sanitizer-exits.sh build-asan/bin/brelmoor 500 5
+#   [WHOLE_STACKS=1] tests/support/sanitizer-exits.sh GAME RUNS [SESSIONS] [LOG_DIR]
+#   e.g. tests/support/sanitizer-exits.sh build-asan/bin/brelmoor 500 5
 set -uo pipefail
 game=$(realpath "$1") runs=$2 sessions=${3:-4}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/testlib.sh"
 out=${4:-$(mktemp -d)}
 mkdir -p "$out"
 
@@ -22,22 +23,18 @@ session() {
     mkdir -p -m 700 "$work/runtime"
     export XDG_RUNTIME_DIR=$work/runtime DBUS_SESSION_BUS_ADDRESS=disabled: SDL_AUDIODRIVER=dummy
     export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1${WHOLE_STACKS:+:fast_unwind_on_malloc=0}
-    export LSAN_OPTIONS=suppressions=$here/../tests/lsan.supp:print_suppressions=1
+    export LSAN_OPTIONS=suppressions=$here/../lsan.supp:print_suppressions=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    . "$here/x-display.sh"
     startXDisplay "$work"
     for i in $(seq "$count"); do
         local log=$work/run-$i.log ended=no
-        "$game" >"$log" 2>&1 &
-        local game_pid=$!
-        local window
-        window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1)
+        startGame "$log" "$game"
+        waitForWindow 60 || true
         [ $((RANDOM % 2)) = 0 ] && xdotool key --window "$window" F2 2>/dev/null
         sleep "$((3 + RANDOM % 3)).$((RANDOM % 10))"
         for _ in 1 2 3 4; do
-            # Exit, by its centre in twips at 15 twips a pixel.
-            xdotool mousemove --window "$window" $((3577 / 15)) $((3442 / 15)) click 1 2>/dev/null
-            timeout 5 tail -s 0.05 --pid="$game_pid" -f /dev/null && { ended=yes; break; }
+            click Command1 2>/dev/null # Exit
+            waitForEnd "$game_pid" 5 && { ended=yes; break; }
         done
         [ "$ended" = yes ] || kill -9 "$game_pid"
         local status=0
