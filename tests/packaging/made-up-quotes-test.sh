@@ -1,9 +1,9 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The quotes' checker fails on a README that quotes lines the game never prints, and names
 # each of them, and only them.
 #   made-up-quotes-test.sh CHECKER SOURCE_DIR
-. "$(dirname "$0")/../support/need-tool.sh"
+. "$(dirname "$0")/../support/testlib.sh"
 needTool python3 python3
 out=$(python3 "$1" "$(dirname "$0")/made-up-quotes.md" "$2")
 status=$?
