@@ -16,9 +16,10 @@ void raiseFileLimit();
 // on stderr and exits with status 1 instead.
 void checkAddressSpace();
 
-// Starts, all at once, as many threads as a game runs, and ends them again. Under a limit on
-// processes (`ulimit -u`) that leaves fewer, Qt's accessibility bridge would wait for ever for
-// its D-Bus thread, with no window; the player gets one line and exit status 1 instead.
+// Raises the soft limit on processes to the hard one, then starts, all at once, as many
+// threads as a game runs, and ends them again. Under a limit on processes (`ulimit -u`) that
+// leaves fewer, Qt's accessibility bridge would wait for ever for its D-Bus thread, with no
+// window; the player gets one line and exit status 1 instead.
 void checkThreadRoom();
 
 // Makes the application object, which connects to the display. Without a display to open
