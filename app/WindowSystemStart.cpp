@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -36,15 +37,12 @@ constexpr rlim_t filesNeeded = 48;
 // SDL's PipeWire driver its own loops (10 in all; with 8 it cannot make its stream).
 constexpr std::size_t threadsNeeded = 10;
 
-// Address space, with `ulimit -v`: on the dummy device, from 200 to 240 MiB the game crashed
-// now and then, in a library that could not map itself or a block it could not get, and from
-// 260 MiB on it played, without the music below about 300 MiB (the SoundFont's own check).
-// PulseAudio's client maps a shared pool for each connection to the server, and the server's
-// pools beside it: a game holds 660 MiB through PulseAudio and 720 MiB through PipeWire's
-// PulseAudio service, and up to 716 MiB PulseAudio's client could not connect, saying so on
-// stderr itself, while below 600 MiB Qt crashed when a tool window opened after the sound
-// had taken its share. From 720 MiB on every path played with sound.
-constexpr rlim_t addressSpaceNeededMiB = 800;
+// Address space, with `ulimit -v`, and malloc kept to one arena under it (checkAddressSpace):
+// from 225 MiB on the game played with sound through SDL's PipeWire driver, and on the dummy
+// device; up to 273 MiB PulseAudio's client, through PulseAudio or PipeWire's service, could
+// not map its pool, saying so on stderr itself; from 288 MiB on every path played with sound.
+// The need is set with room above that.
+constexpr rlim_t addressSpaceNeededMiB = 320;
 
 // Qt's own options that name a display, -display and -platform (also spelt with two
 // dashes), with their values, as the no-display line names them.
@@ -179,7 +177,13 @@ void raiseFileLimit() {
 
 void checkAddressSpace() {
     const rlim_t space = softLimitRaisedToHard(RLIMIT_AS);
-    if (space == RLIM_INFINITY || space >= addressSpaceNeededMiB << 20) return;
+    if (space == RLIM_INFINITY) return;
+    // Each thread's first allocation gives it an arena of its own, which reserves 64 MiB up
+    // front; under the limit those reservations, taken in whichever order the threads come,
+    // left the sound server's client no room for its pool: through PulseAudio even 683 MiB
+    // were too few. One arena for all keeps the need what the game uses.
+    mallopt(M_ARENA_MAX, 1);
+    if (space >= addressSpaceNeededMiB << 20) return;
     std::fprintf(stderr,
                  "brelmoor: only %llu MiB of address space may be used (ulimit -v), and the game "
                  "needs %llu\n",
