@@ -38,11 +38,12 @@ constexpr rlim_t filesNeeded = 48;
 constexpr std::size_t threadsNeeded = 10;
 
 // Address space, with `ulimit -v`, and malloc kept to one arena under it (checkAddressSpace):
-// from 225 MiB on the game played with sound through SDL's PipeWire driver, and on the dummy
-// device; up to 273 MiB PulseAudio's client, through PulseAudio or PipeWire's service, could
-// not map its pool, saying so on stderr itself; from 288 MiB on every path played with sound.
-// The need is set with room above that.
-constexpr rlim_t addressSpaceNeededMiB = 320;
+// from 225 MiB on the game played with sound on the dummy device and through SDL's PipeWire
+// driver, from 288 MiB through PipeWire's PulseAudio service. PulseAudio's own server, run as
+// the player (as on a desktop), shares its pools with the client, which maps them beside its
+// own: up to 664 MiB the client could not map them, saying so on stderr itself, and from
+// 693 MiB on the game played with sound. The need is set with room above that.
+constexpr rlim_t addressSpaceNeededMiB = 768;
 
 // Qt's own options that name a display, -display and -platform (also spelt with two
 // dashes), with their values, as the no-display line names them.

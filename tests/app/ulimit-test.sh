@@ -30,7 +30,7 @@ user=brelmoor-limits
 # Both limits, soft and hard, unless -S says the soft one alone.
 cases=(
     "-u 3" "-u 8" "-u 10" "-u 16" "-u 32"
-    "-v 200000" "-v 300000" "-v 327680" "-v 400000" "-v 600000" "-v 1000000"
+    "-v 200000" "-v 300000" "-v 400000" "-v 600000" "-v 786432" "-v 1000000"
     "-n 8" "-n 9" "-n 16" "-n 32" "-n 48" "-S -n 8"
 )
 # Each sound path: the server, and SDL's audio driver to it.
@@ -71,6 +71,26 @@ else
     isolated=()
     echo "no user namespaces here: each limit on processes is set above the tasks the user runs"
 fi
+
+# Without a namespace of the game's own, every step of the test that starts a process as the
+# user runs under the lock on fd 9 of its path: shared, or alone (takeTurn -x) for a case
+# that limits processes.
+takeTurn() { [ ${#isolated[@]} -gt 0 ] || flock "$1" 9; }
+endTurn() { [ ${#isolated[@]} -gt 0 ] || flock -u 9; }
+
+# countTasks UID: sets running to the number of tasks whose real UID is UID, read by the
+# shell itself, as a process started to count them would be counted too.
+countTasks() {
+    local status line
+    running=0
+    for status in /proc/[0-9]*/task/[0-9]*/status; do
+        { while read -r line; do
+            [[ $line == Uid:* ]] || continue
+            [[ $line =~ ^Uid:[[:space:]]+$1[[:space:]] ]] && running=$((running + 1))
+            break
+        done <"$status"; } 2>/dev/null || true
+    done
+}
 
 # The sanitizers reserve terabytes of address space up front, and their checks open
 # descriptors of their own (UBSan's test of whether memory can be read takes a pipe), so
@@ -120,6 +140,7 @@ runPath() {
     trap 'kill "${pids[@]}" 2>/dev/null || true; [ "$server" = none ] || stopServer' EXIT
     trap 'exit 143' TERM
     exec 9>"$work/processes.lock"
+    takeTurn -s
     . "$here/../../tools/x-display.sh"
     startXDisplay "$lane"
     if [ "$server" != none ]; then
@@ -128,6 +149,7 @@ runPath() {
         startServer >/dev/null
         letGameIn
     fi
+    endTurn
     for limit in "${cases[@]}"; do
         if $sanitized && [[ $limit == *-[vn]* ]]; then
             echo "$name, ulimit $limit: skipped under the sanitizers"
@@ -142,9 +164,7 @@ runCase() {
     local name=$1 server=$2 driver=$3 limit=$4 lane=$5
     local log=$work/logs/$name${4// /}.log recording=$lane/recording.raw
     local faults=() recorder= applied=$limit
-    if [ ${#isolated[@]} -eq 0 ]; then
-        if [[ $limit == *-u* ]]; then flock -x 9; else flock -s 9; fi
-    fi
+    if [[ $limit == *-u* ]]; then takeTurn -x; else takeTurn -s; fi
     if [ "$server" != none ]; then
         parec --device=out.monitor --raw --format=s16le --rate=44100 --channels=1 \
             >"$recording" 2>/dev/null &
@@ -153,8 +173,12 @@ runCase() {
     fi
     if [ ${#isolated[@]} -eq 0 ] && [[ $limit == *-u* ]]; then
         local running
-        running=$(ps -L -U "$user" --no-headers | wc -l)
-        applied="${limit% *} $((${limit##* } + running))"
+        # And the test's own watching for the window while the game starts, when it runs as
+        # the user too: up to three tasks (a subshell, xdotool and head).
+        local watching=0
+        [ "$(id -u)" -eq 0 ] || watching=3
+        countTasks "$(id -u "$user")"
+        applied="${limit% *} $((${limit##* } + running + watching))"
     fi
     env -i PATH=/usr/bin:/bin HOME="$lane/home" XDG_RUNTIME_DIR="$lane/runtime" \
         DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS=disabled: SDL_AUDIODRIVER="$driver" \
@@ -199,7 +223,6 @@ runCase() {
         wait "$recorder" || true
         heard=$(tenthsHeard "$recording")
     fi
-    flock -u 9
     local lines foreign
     lines=$(wc -l <"$log")
     foreign=$(grep -c -v '^brelmoor: ' "$log" || true)
@@ -221,6 +244,7 @@ runCase() {
     local fault
     for fault in "${faults[@]}"; do printf 'FAIL: %s, ulimit %s: %s\n' "$name" "$applied" "$fault"; done
     [ ${#faults[@]} -eq 0 ] || sed 's/^/    /' "$log"
+    endTurn
 }
 
 lanes=()
