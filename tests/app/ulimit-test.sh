@@ -73,8 +73,8 @@ else
 fi
 
 # Without a namespace of the game's own, every step of the test that starts a process as the
-# user runs under the lock on fd 9 of its path: shared, or alone (takeTurn -x) for a case
-# that limits processes.
+# user holds one lock, open on fd 9 in each path's shell: shared, or alone (takeTurn -x) for
+# a case that limits processes.
 takeTurn() { [ ${#isolated[@]} -gt 0 ] || flock "$1" 9; }
 endTurn() { [ ${#isolated[@]} -gt 0 ] || flock -u 9; }
 
