@@ -11,7 +11,8 @@
 // stderr and exits with status 1.
 void raiseFileLimit();
 
-// Raises the soft limit of address space to the hard one. Below what the game needs, the
+// Raises the soft limit of address space to the hard one, and under a limit keeps malloc to
+// one arena, so that what the game takes is what it uses. Below what the game needs, the
 // libraries it loads fail at random places, some of them with a crash; says so in one line
 // on stderr and exits with status 1 instead.
 void checkAddressSpace();
