@@ -27,14 +27,15 @@ namespace {
 // and by SDL's own PipeWire driver. Each is what the most costly path takes, with room.
 //
 // Open files: with 8, GLib traps at its first wake-up pipe; from 9 to 17 the window opens,
-// but without its input context plugin, the sound server or the SoundFont. A game holds 18
-// on the dummy device and through PulseAudio, 43 through SDL's PipeWire driver, which with
-// 32 cannot connect its stream.
+// but without its input context plugin, the sound server or the SoundFont. A game holds 10
+// on the dummy device, 18 through PulseAudio or PipeWire's PulseAudio service, and 43
+// through SDL's PipeWire driver, which with 32 cannot connect its stream.
 constexpr rlim_t filesNeeded = 48;
 
 // Threads: the program's own, X11's event reader, D-Bus's connection, Qt's thread pool, the
-// sound's worker and SDL's; PulseAudio's client adds its main loop (7 in all during a game),
-// SDL's PipeWire driver its own loops (10 in all; with 8 it cannot make its stream).
+// sound's worker and SDL's (6 during a game on the dummy device); PulseAudio's client adds
+// its main loop (7), SDL's PipeWire driver its own loops (10; with 8 it cannot make its
+// stream).
 constexpr std::size_t threadsNeeded = 10;
 
 // Address space, with `ulimit -v`, and malloc kept to one arena under it (checkAddressSpace):
