@@ -3,7 +3,9 @@
 
 #include "text/Quoted.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -21,21 +23,23 @@ constexpr const char* helpText =
     "Qt's standard options, such as -platform NAME and -style NAME, are accepted.\n"
     "The manual page brelmoor(6) tells more.\n";
 
+// As coreutils do: an answer that did not reach stdout is no answer.
+int answer(const char* text, const char* what) {
+    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "brelmoor: cannot write the %s to standard output: %s\n", what,
+                 std::strerror(errno));
+    return 1;
+}
+
 }  // namespace
 
-bool answerHelpOrVersion(int argc, char* argv[]) {
+std::optional<int> answerHelpOrVersion(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--help") {
-            std::fputs(helpText, stdout);
-            return true;
-        }
-        if (argument == "--version") {
-            std::fputs("brelmoor " BRELMOOR_VERSION "\n", stdout);
-            return true;
-        }
+        if (argument == "--help") return answer(helpText, "help");
+        if (argument == "--version") return answer("brelmoor " BRELMOOR_VERSION "\n", "version");
     }
-    return false;
+    return std::nullopt;
 }
 
 bool refuseOtherArguments(int argc, char* argv[]) {

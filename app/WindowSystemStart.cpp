@@ -15,27 +15,36 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
-// Measured with a window on X11 and the sound through a PulseAudio server: with 8, GLib
-// traps at its first wake-up pipe; from 9 to 17 the window opens, but without its input
-// context plugin, the sound server or the SoundFont; 18 is what a game holds.
-constexpr rlim_t filesNeeded = 18;
+// The needs hold on every sound path: measured with a window on X11 and the sound on SDL's
+// dummy device, through a PulseAudio server, and through PipeWire, by its PulseAudio service
+// and by SDL's own PipeWire driver. Each is what the most costly path takes, with room.
+//
+// Open files: with 8, GLib traps at its first wake-up pipe; from 9 to 17 the window opens,
+// but without its input context plugin, the sound server or the SoundFont. A game holds 10
+// on the dummy device, 18 through PulseAudio or PipeWire's PulseAudio service, and 43
+// through SDL's PipeWire driver, which with 32 cannot connect its stream.
+constexpr rlim_t filesNeeded = 48;
 
-// Measured with a window on X11 and the sound through a PulseAudio server: the program's own
-// thread, X11's event reader, D-Bus's connection, Qt's thread pool, the sound's worker and
-// SDL's and the sound server's threads.
-constexpr std::size_t threadsNeeded = 8;
+// Threads: the program's own, X11's event reader, D-Bus's connection, Qt's thread pool, the
+// sound's worker and SDL's (6 during a game on the dummy device); PulseAudio's client adds
+// its main loop (7), SDL's PipeWire driver its own loops (10; with 8 it cannot make its
+// stream).
+constexpr std::size_t threadsNeeded = 10;
 
-// Measured on X11 with `ulimit -v`: from 200 to 240 MiB the game crashed now and then, in a
-// library that could not map itself or a block it could not get; from 260 MiB on it played,
-// without the music below about 300 MiB (the SoundFont's own check). The need is set with
-// room above the crashes.
-constexpr rlim_t addressSpaceNeededMiB = 288;
+// Address space, with `ulimit -v`, and malloc kept to one arena under it (checkAddressSpace):
+// from 225 MiB on the game played with sound on the dummy device and through SDL's PipeWire
+// driver, from 288 MiB through PipeWire's PulseAudio service. PulseAudio's own server, run as
+// the player (as on a desktop), shares its pools with the client, which maps them beside its
+// own: up to 664 MiB the client could not map them, saying so on stderr itself, and from
+// 693 MiB on the game played with sound. The need is set with room above that.
+constexpr rlim_t addressSpaceNeededMiB = 768;
 
 // Qt's own options that name a display, -display and -platform (also spelt with two
 // dashes), with their values, as the no-display line names them.
@@ -66,9 +75,17 @@ bool displayNamed(int argc, char* argv[]) {
            qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
+// After its one line the game leaves at once: exit handlers have nothing to do for the
+// player, and the sanitizer builds' leak check at exit needs a thread of its own, which a
+// limit on processes refuses with lines of its own.
+[[noreturn]] void exitAfterLine() {
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 [[noreturn]] void noDisplay(const std::string& asked) {
     std::fprintf(stderr, "brelmoor: no display to open a window on (%s)\n", asked.c_str());
-    std::_Exit(1);
+    exitAfterLine();
 }
 
 // While the platform starts, everything written to stderr is held in memory: Qt's platform
@@ -157,21 +174,28 @@ void raiseFileLimit() {
                  "%llu\n",
                  static_cast<unsigned long long>(files),
                  static_cast<unsigned long long>(filesNeeded));
-    std::exit(1);
+    exitAfterLine();
 }
 
 void checkAddressSpace() {
     const rlim_t space = softLimitRaisedToHard(RLIMIT_AS);
-    if (space == RLIM_INFINITY || space >= addressSpaceNeededMiB << 20) return;
+    if (space == RLIM_INFINITY) return;
+    // Each thread's first allocation gives it an arena of its own, which reserves 64 MiB up
+    // front; under the limit those reservations, taken in whichever order the threads come,
+    // left the sound server's client no room for its pool: through PulseAudio even 683 MiB
+    // were too few. One arena for all keeps the need what the game uses.
+    mallopt(M_ARENA_MAX, 1);
+    if (space >= addressSpaceNeededMiB << 20) return;
     std::fprintf(stderr,
                  "brelmoor: only %llu MiB of address space may be used (ulimit -v), and the game "
                  "needs %llu\n",
                  static_cast<unsigned long long>(space >> 20),
                  static_cast<unsigned long long>(addressSpaceNeededMiB));
-    std::exit(1);
+    exitAfterLine();
 }
 
 void checkThreadRoom() {
+    const rlim_t processes = softLimitRaisedToHard(RLIMIT_NPROC);
     std::mutex mutex;
     std::condition_variable ended;
     bool end = false;
@@ -192,10 +216,20 @@ void checkThreadRoom() {
     const std::size_t started = probes.size() + 1;
     for (std::thread& probe : probes) probe.join();
     if (started >= threadsNeeded) return;
-    std::fprintf(stderr,
-                 "brelmoor: only %zu threads may run at once (ulimit -u), and the game needs %zu\n",
-                 started, threadsNeeded);
-    std::exit(1);
+    // The limit counts every process and thread of the user, not the game's alone, so the
+    // line names the limit and what the game could not do under it, not a count of threads.
+    if (processes != RLIM_INFINITY) {
+        std::fprintf(stderr,
+                     "brelmoor: ulimit -u allows %llu processes of this user, and under it the "
+                     "game could not start the %zu threads it needs\n",
+                     static_cast<unsigned long long>(processes), threadsNeeded);
+    } else {
+        std::fprintf(stderr,
+                     "brelmoor: the system let the game start only %zu of the %zu "
+                     "threads it needs\n",
+                     started, threadsNeeded);
+    }
+    exitAfterLine();
 }
 
 std::unique_ptr<QApplication> startWindowSystem(int& argc, char* argv[]) {

@@ -11,14 +11,16 @@
 // stderr and exits with status 1.
 void raiseFileLimit();
 
-// Raises the soft limit of address space to the hard one. Below what the game needs, the
+// Raises the soft limit of address space to the hard one, and under a limit keeps malloc to
+// one arena, so that what the game takes is what it uses. Below what the game needs, the
 // libraries it loads fail at random places, some of them with a crash; says so in one line
 // on stderr and exits with status 1 instead.
 void checkAddressSpace();
 
-// Starts, all at once, as many threads as a game runs, and ends them again. Under a limit on
-// processes (`ulimit -u`) that leaves fewer, Qt's accessibility bridge would wait for ever for
-// its D-Bus thread, with no window; the player gets one line and exit status 1 instead.
+// Raises the soft limit on processes to the hard one, then starts, all at once, as many
+// threads as a game runs, and ends them again. Under a limit on processes (`ulimit -u`) that
+// leaves fewer, Qt's accessibility bridge would wait for ever for its D-Bus thread, with no
+// window; the player gets one line and exit status 1 instead.
 void checkThreadRoom();
 
 // Makes the application object, which connects to the display. Without a display to open

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 int main(int argc, char* argv[]) {
-    if (answerHelpOrVersion(argc, argv)) return 0;
+    if (const std::optional<int> answered = answerHelpOrVersion(argc, argv)) return *answered;
     raiseFileLimit();
     checkAddressSpace();
     checkThreadRoom();

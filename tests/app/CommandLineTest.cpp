@@ -6,9 +6,13 @@
 #include <QTest>
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <utility>
 
 // The game's command line: --help and --version answer on stdout without a window, with or
-// without a display; Qt's own options pass; anything else is refused in one line.
+// without a display, and fail in one line where stdout cannot take the answer; Qt's own
+// options pass; anything else is refused in one line.
 class CommandLineTest : public QObject {
     Q_OBJECT
 private:
@@ -32,34 +36,53 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
+        // Where stdout goes: "" a pipe the test reads, a file's name, or "closed".
+        QTest::addColumn<QString>("output");
         const QString help = "Usage: brelmoor [--help | --version]\n";
         const QString version = "brelmoor " BRELMOOR_VERSION "\n";
         const QString refusal = "brelmoor: unknown argument \"%1\"; see brelmoor --help\n";
-        QTest::newRow("--help, no display") << "" << QStringList{"--help"} << 0 << help << "";
+        QTest::newRow("--help, no display") << "" << QStringList{"--help"} << 0 << help << ""
+                                            << "";
         QTest::newRow("--version, no display")
-            << "" << QStringList{"--version"} << 0 << version << "";
+            << "" << QStringList{"--version"} << 0 << version << ""
+            << "";
         QTest::newRow("--version with a display")
-            << "offscreen" << QStringList{"--version"} << 0 << version << "";
+            << "offscreen" << QStringList{"--version"} << 0 << version << ""
+            << "";
         QTest::newRow("--help after Qt's options")
-            << "" << QStringList{"-style", "Fusion", "--help"} << 0 << help << "";
-        QTest::newRow("an unknown option")
-            << "offscreen" << QStringList{"--fullscreen"} << 2 << "" << refusal.arg("--fullscreen");
+            << "" << QStringList{"-style", "Fusion", "--help"} << 0 << help << ""
+            << "";
+        QTest::newRow("an unknown option") << "offscreen" << QStringList{"--fullscreen"} << 2 << ""
+                                           << refusal.arg("--fullscreen") << "";
         QTest::newRow("a word after Qt's options")
             << "offscreen"
             << QStringList{"-style", "Fusion", "-platform", "offscreen", "sailor.mid"} << 2 << ""
-            << refusal.arg("sailor.mid");
+            << refusal.arg("sailor.mid") << "";
         QTest::newRow("the first of two")
-            << "offscreen" << QStringList{"-x", "-y"} << 2 << "" << refusal.arg("-x");
+            << "offscreen" << QStringList{"-x", "-y"} << 2 << "" << refusal.arg("-x") << "";
         // Outside text reaches the terminal quoted: neither a line of its own nor a colour.
         QTest::newRow("a forged warning and an escape")
             << "offscreen"
             << QStringList{"x\nbrelmoor: sound: forged; playing without sound\n\x1b[31mRED"} << 2
             << ""
-            << refusal.arg("x\\x0abrelmoor: sound: forged; playing without sound\\x0a\\x1b[31mRED");
+            << refusal.arg("x\\x0abrelmoor: sound: forged; playing without sound\\x0a\\x1b[31mRED")
+            << "";
         const QString bulk(100000, 'a');
         QTest::newRow("100 kB") << "offscreen" << QStringList{bulk} << 2 << ""
                                 << "brelmoor: unknown argument \"" + bulk.left(200) +
-                                       "\"... (100000 bytes); see brelmoor --help\n";
+                                       "\"... (100000 bytes); see brelmoor --help\n"
+                                << "";
+        // As coreutils do: an answer that did not reach stdout fails, and says why.
+        const QString unwritten = "brelmoor: cannot write the %1 to standard output: %2\n";
+        for (const auto& [argument, what] :
+             {std::pair{"--help", "help"}, std::pair{"--version", "version"}}) {
+            QTest::addRow("%s to a full disk", argument)
+                << "" << QStringList{argument} << 1 << ""
+                << unwritten.arg(what, "No space left on device") << "/dev/full";
+            QTest::addRow("%s with stdout closed", argument)
+                << "" << QStringList{argument} << 1 << ""
+                << unwritten.arg(what, "Bad file descriptor") << "closed";
+        }
     }
     void answersAndRefusals() {
         QFETCH(QString, platform);
@@ -67,8 +90,13 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, out);
         QFETCH(QString, err);
+        QFETCH(QString, output);
         QProcess game;
         game.setProcessEnvironment(session(platform));
+        if (output == "closed")
+            game.setChildProcessModifier([] { close(STDOUT_FILENO); });
+        else if (!output.isEmpty())
+            game.setStandardOutputFile(output);
         game.start(BRELMOOR_GAME, arguments);
         // The game never ends by itself once its window is up, so an end means no window.
         QVERIFY2(game.waitForFinished(20000), "the game opened its window");
@@ -77,7 +105,7 @@ private slots:
         QCOMPARE(game.exitCode(), status);
         // The help is given by its first line, the version and the refusals whole.
         const QString printed = QString::fromUtf8(game.readAllStandardOutput());
-        if (arguments.contains("--help"))
+        if (arguments.contains("--help") && !out.isEmpty())
             QVERIFY2(printed.startsWith(out), qPrintable(printed));
         else
             QCOMPARE(printed, out);
@@ -89,7 +117,7 @@ private slots:
         QTest::addColumn<int>("soft");
         QTest::addColumn<int>("hard");
         QTest::newRow("soft 8, hard 8: too few") << 8 << 8;
-        QTest::newRow("soft 17, hard 17: too few") << 17 << 17;
+        QTest::newRow("soft 47, hard 47: too few") << 47 << 47;
         QTest::newRow("soft 8, hard 4096: raised") << 8 << 4096;
     }
     void fileLimit() {
@@ -103,14 +131,16 @@ private slots:
         });
         game.start(BRELMOOR_GAME, {});
         QVERIFY(game.waitForStarted());
-        if (hard < 18) {
+        constexpr int filesNeeded = 48;
+        if (hard < filesNeeded) {
             QVERIFY2(game.waitForFinished(20000), "the game opened its window");
             QCOMPARE(game.exitStatus(), QProcess::NormalExit);
             QCOMPARE(game.exitCode(), 1);
             QCOMPARE(QString::fromUtf8(game.readAllStandardError()),
                      QString("brelmoor: only %1 files may be open at once (ulimit -n), and the "
-                             "game needs 18\n")
-                         .arg(hard));
+                             "game needs %2\n")
+                         .arg(hard)
+                         .arg(filesNeeded));
             return;
         }
         const bool ended = game.waitForFinished(2000);

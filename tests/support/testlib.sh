@@ -305,6 +305,7 @@ windowOrEnd() {
 # twips at 15 twips a pixel.
 declare -gA controlCentres=(
     [Command1]="3577 3442" # Exit
+    [Command2]="3577 3022" # About
     [Command4]="3577 2602" # How to Play
 )
 click() {
