@@ -33,17 +33,6 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; stopServer' EXIT
 startXDisplay "$work"
 startServer
 
-# tenthsHeard FILE: how many tenths of a second of the recording hold sound.
-tenthsHeard() {
-    python3 - "$1" <<'PY'
-import array, sys
-data = open(sys.argv[1], "rb").read()
-samples = array.array("h", data[:len(data) // 2 * 2])
-tenth = 4410
-print(sum(max(map(abs, samples[i:i + tenth])) > 300 for i in range(0, len(samples) - tenth, tenth)))
-PY
-}
-
 # expectHeard FILE WHEN: stops the recorder and fails unless its recording FILE holds a
 # second of sound; WHEN ends the lines it prints.
 expectHeard() {

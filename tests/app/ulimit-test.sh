@@ -92,17 +92,6 @@ countTasks() {
 sanitized=false
 [[ $(nm -D "$work/game/bin/brelmoor" 2>/dev/null) == *__asan_init* ]] && sanitized=true
 
-# tenthsHeard FILE: how many tenths of a second of the recording hold sound.
-tenthsHeard() {
-    python3 - "$1" <<'PY'
-import array, sys
-data = open(sys.argv[1], "rb").read()
-samples = array.array("h", data[:len(data) // 2 * 2])
-tenth = 4410
-print(sum(max(map(abs, samples[i:i + tenth])) > 300 for i in range(0, len(samples) - tenth, tenth)))
-PY
-}
-
 # The servers run as a user of their own under root: the game's user may reach their sockets.
 letGameIn() {
     local dir=${pulse_dir:-$pipewire_dir}

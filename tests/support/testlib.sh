@@ -192,6 +192,17 @@ recordMonitor() {
     pids+=("$recorder")
 }
 
+# tenthsHeard FILE: how many tenths of a second of a recordMonitor recording hold sound.
+tenthsHeard() {
+    python3 - "$1" <<'PY'
+import array, sys
+data = open(sys.argv[1], "rb").read()
+samples = array.array("h", data[:len(data) // 2 * 2])
+tenth = 4410
+print(sum(max(map(abs, samples[i:i + tenth])) > 300 for i in range(0, len(samples) - tenth, tenth)))
+PY
+}
+
 # The tools of a real X session and its key events and clicks.
 needXDisplay() {
     needTool Xvfb xvfb
