@@ -83,8 +83,10 @@ void makeToolWindow(QWidget* window, const char* caption, QSize client) {
     window->setWindowTitle(caption);
     window->setFixedSize(client);
     window->setFont(designFont(8));
-    window->installEventFilter(new TaskbarSkip(window));
+    keepOffTaskbar(window);
 }
+
+void keepOffTaskbar(QWidget* window) { window->installEventFilter(new TaskbarSkip(window)); }
 
 void addGreyPanel(QWidget* window, QRect geometry) {
     auto* panel = new QFrame(window);

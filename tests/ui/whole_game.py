@@ -126,6 +126,20 @@ class X11:
             fail("no name prompt at the time-out")
         subprocess.run(["xdotool", "windowactivate", "--sync", prompt.stdout.split()[0]],
                        check=True)
+        self.check_prompt()
+
+    def check_prompt(self):
+        """The prompt stays off the taskbar, and its size hints hold it at its size, so no
+        window manager offers to maximize or widen it."""
+        self.check_taskbar("^Enter your Name$", listed=False)
+        hints = subprocess.run(["xprop", "-id", self.window("^Enter your Name$"),
+                                "WM_NORMAL_HINTS"], check=True, capture_output=True,
+                               text=True).stdout
+        least = re.search(r"minimum size: (\d+) by (\d+)", hints)
+        most = re.search(r"maximum size: (\d+) by (\d+)", hints)
+        if not least or not most or least.groups() != most.groups():
+            fail(f"the prompt can change its size: {hints.strip()}")
+        print(f"the prompt is held at {least.group(1)} x {least.group(2)}")
 
     def screenshot_scores(self):
         scores = self.window(r"^Brelmoor High Score list\.$")
@@ -284,6 +298,7 @@ class Mutter(X11):
         wait_for("name prompt with the focus",
                  lambda: True if self.focused(prompt) else None, 5)
         print("the prompt has the keyboard focus")
+        self.check_prompt()
 
     def shot_of(self, window, name):
         """A screenshot of the window with its frame, and the frame's measures."""
