@@ -35,8 +35,9 @@ build_packages=(
     cmake ninja-build g++ pkg-config
     # Debian's hardening flags, from dpkg-buildflags
     dpkg-dev
-    # windows, and xcb for the one X11 hint Qt has no call for
-    qt6-base-dev libxcb1-dev
+    # windows, xcb for the one X11 hint Qt has no call for, and the Wayland client library
+    # that asks the compositor whether it draws title bars
+    qt6-base-dev libxcb1-dev libwayland-dev
     # sound: SDL_mixer, FluidSynth, which synthesizes the music, and ALSA and GLib, whose
     # own messages we quieten
     libsdl2-mixer-dev libfluidsynth-dev libasound2-dev libglib2.0-dev
