@@ -73,6 +73,21 @@ protected:
     }
 };
 
+// A tool window keeps its designed size as the main window does.
+class SizeRule : public QObject {
+public:
+    SizeRule(QWidget* window, QSize size) : QObject(window), size_(size) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) holdSize(static_cast<QWidget*>(watched), size_);
+        return false;
+    }
+
+private:
+    QSize size_;
+};
+
 }  // namespace
 
 void makeToolWindow(QWidget* window, const char* caption, QSize client) {
@@ -84,6 +99,8 @@ void makeToolWindow(QWidget* window, const char* caption, QSize client) {
     window->setFixedSize(client);
     window->setFont(designFont(8));
     keepOffTaskbar(window);
+    window->installEventFilter(new SizeRule(window, client));
+    letGoOfSizeWhenMaximized(window);
 }
 
 void keepOffTaskbar(QWidget* window) { window->installEventFilter(new TaskbarSkip(window)); }
