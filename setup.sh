@@ -66,9 +66,10 @@ test_packages=(
     # real-compositor tests: sway with wtype and grim as an unprivileged user, weston
     sway wtype grim weston passwd
     # GNOME's compositor with XWayland, the PipeWire its screen cast needs, GStreamer to take
-    # a picture from that cast, and OCR to read the captions mutter draws
+    # a picture from that cast, OCR to read the captions mutter draws, and GNOME's settings
+    # through dconf, for its dark style
     mutter xwayland gstreamer1.0-pipewire gstreamer1.0-tools
-    gstreamer1.0-plugins-good tesseract-ocr
+    gstreamer1.0-plugins-good tesseract-ocr libglib2.0-bin dconf-service dconf-gsettings-backend
     # the whole-game test reads the game as a screen reader does, over a D-Bus session
     dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
     # checks of the desktop entry, the metainfo, the manual page and the Debian package

@@ -54,5 +54,10 @@ void choosePlatform(int argc, char* argv[]) {
     desktop.titleBars = WaylandTitleBars::programs;
     if (!platformFor(desktop).isEmpty()) desktop.titleBars = askCompositor();
     const QByteArray platform = platformFor(desktop);
-    if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
+    if (platform.isEmpty()) return;
+    qputenv("QT_QPA_PLATFORM", platform);
+    // Qt's GTK theme starts GTK on the platform Qt runs on, and GTK reads the desktop's
+    // settings (its dark style among them) from X11 only where a settings daemon serves them
+    // there; on Wayland it reads them as GNOME's own programs do.
+    if (qgetenv("GDK_BACKEND").isEmpty()) qputenv("GDK_BACKEND", "wayland");
 }

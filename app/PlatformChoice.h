@@ -28,5 +28,6 @@ QByteArray platformFor(const DesktopEnvironment& desktop);
 
 // Reads the environment and the command line, asks the Wayland compositor what it offers
 // where that matters, and sets QT_QPA_PLATFORM to the platforms chosen, if any, before the
-// application object is made.
+// application object is made; where it chooses XWayland, GTK, which reads the desktop's
+// settings for Qt's GTK theme, is sent to Wayland.
 void choosePlatform(int argc, char* argv[]);

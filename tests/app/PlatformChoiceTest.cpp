@@ -14,6 +14,7 @@ private:
     // Runs the game's choice with these arguments, and gives what it set.
     static QByteArray chosenFor(QByteArrayList arguments) {
         qunsetenv("QT_QPA_PLATFORM");
+        qunsetenv("GDK_BACKEND");
         std::vector<char*> argv;
         for (QByteArray& argument : arguments) argv.push_back(argument.data());
         choosePlatform(static_cast<int>(argv.size()), argv.data());
@@ -115,6 +116,8 @@ private slots:
         const QByteArray chosen = chosenFor({"brelmoor"});
         qputenv("WAYLAND_DISPLAY", weston);
         QCOMPARE(chosen, set);
+        // Through XWayland, the GTK theme reads the desktop's settings on Wayland.
+        QCOMPARE(qgetenv("GDK_BACKEND"), set.isEmpty() ? QByteArray() : QByteArray("wayland"));
     }
 };
 

@@ -79,6 +79,35 @@ opensOnWayland "asked for with QT_QPA_PLATFORM=wayland" QT_QPA_PLATFORM=wayland
 opensOnWayland "asked for with -platform wayland" -- -platform wayland
 opensOnWayland "with no X server behind DISPLAY" DISPLAY=:58123
 
+# The session's name does not decide: where only XDG_SESSION_DESKTOP names it, as Ubuntu's
+# does, the game still runs through XWayland, since mutter draws no Wayland title bars.
+log="$work/game-ubuntu.log"
+env -u XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP=ubuntu WAYLAND_DEBUG=client SDL_AUDIODRIVER=dummy \
+    "$work/game/bin/brelmoor" >"$log" 2>&1 &
+ubuntu_pid=$!
+pids+=($ubuntu_pid)
+if ! timeout 20 xdotool search --sync --onlyvisible --name '^Brelmoor v1\.0$' >/dev/null ||
+    grep -q 'xdg_toplevel' "$log"; then
+    echo "FAIL: named ubuntu alone, the game did not run through XWayland; it said:" >&2
+    cat "$log" >&2
+    exit 1
+fi
+echo "named ubuntu alone: through XWayland"
+kill -TERM "$ubuntu_pid"
+timeout 30 tail --pid="$ubuntu_pid" -f /dev/null || { echo "FAIL: the game did not end" >&2; exit 1; }
+
+# GNOME's dark style, set as GNOME's settings set it: through XWayland the game follows it.
+gsettings set org.gnome.desktop.interface color-scheme prefer-dark
+gsettings set org.gnome.desktop.interface gtk-theme Adwaita-dark
+SDL_AUDIODRIVER=dummy "$work/game/bin/brelmoor" >"$work/game-dark.log" 2>&1 &
+dark_pid=$!
+pids+=($dark_pid)
+/usr/bin/python3 "$work/whole_game.py" --mutter-dark "$work"
+kill -TERM "$dark_pid"
+timeout 30 tail --pid="$dark_pid" -f /dev/null || { echo "FAIL: the game did not end" >&2; exit 1; }
+gsettings reset org.gnome.desktop.interface color-scheme
+gsettings reset org.gnome.desktop.interface gtk-theme
+
 # Left to choose, as every GNOME desktop starts it. The protocol log must stay empty.
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WAYLAND_DEBUG=client SDL_AUDIODRIVER=dummy \
     "$work/game/bin/brelmoor" >"$work/game.log" 2>&1 &

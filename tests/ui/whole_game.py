@@ -439,8 +439,30 @@ def leg(display, app, arrow):
     return last, speed
 
 
+def check_dark(display):
+    """Under GNOME's dark style, the side panel is dark and the course stays white, with
+    its black walls."""
+    main = wait_for("main window on XWayland", lambda: display.find(r"^Brelmoor v1\.0$"), 20)
+    time.sleep(1)
+    path, _, top = display.shot_of(main, "main-window-dark")
+
+    def at(x, y):
+        return float(subprocess.run(["convert", path, "-crop", f"1x1+{x}+{y + top}", "+repage",
+                                     "-colorspace", "gray", "-format", "%[fx:255*p]", "info:"],
+                                    check=True, capture_output=True, text=True).stdout)
+    panel, course, wall = at(268, 100), at(5, 5), at(0, 100)
+    print(f"dark style: panel luminance {panel:.0f}, course {course:.0f}, left wall {wall:.0f}")
+    if panel > 100:
+        fail("the game stays light under GNOME's dark style")
+    if course < 250 or wall > 100:
+        fail("the course lost its white ground or its black walls under the dark style")
+
+
 def main():
     args = sys.argv[1:]
+    if args[0] == "--mutter-dark":
+        check_dark(Mutter(args[1]))
+        return
     platforms = {"--wayland": Wayland, "--mutter": Mutter}
     platform = platforms.get(args[0], X11)
     out, name, expected = args[1:] if args[0] in platforms else args
