@@ -79,6 +79,16 @@ opensOnWayland "asked for with QT_QPA_PLATFORM=wayland" QT_QPA_PLATFORM=wayland
 opensOnWayland "asked for with -platform wayland" -- -platform wayland
 opensOnWayland "with no X server behind DISPLAY" DISPLAY=:58123
 
+# Forced to Wayland, with Qt's own title bar: its maximize request, for the main window and
+# How to Play, as the test that runs on weston makes it, with every configure and buffer logged.
+QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client SDL_AUDIODRIVER=dummy \
+    "$work/game/bin/WestonMaximizeTest" >"$work/maximize-native.log" 2>&1 || {
+    echo "FAIL: a maximize request on native Wayland; the test said:" >&2
+    grep -v '^\[' "$work/maximize-native.log" >&2
+    exit 1
+}
+grep -E '^(PASS|QINFO)' "$work/maximize-native.log"
+
 # The session's name does not decide: where only XDG_SESSION_DESKTOP names it, as Ubuntu's
 # does, the game still runs through XWayland, since mutter draws no Wayland title bars.
 log="$work/game-ubuntu.log"
