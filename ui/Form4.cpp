@@ -119,11 +119,12 @@ QString Form4::askName() {
         field->setMaxLength(4 * nameLimit);
         field->setValidator(new NameLimit(nameLimit, field));
     }
-    // Fixed at the size its contents ask, so no window manager offers to maximize or widen
-    // it, and off the taskbar, as the tool windows are. The dialog makes its layout when it is
-    // first asked for its size, and that layout would hold only its height.
-    prompt.sizeHint();
-    prompt.layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Held at the size its contents ask and off the taskbar, as the tool windows are. The
+    // dialog makes its layout when it is first asked for its size, and that layout would
+    // set the limits of the dialog's size itself.
+    const QSize size = prompt.sizeHint();
+    prompt.layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    holdFixedSize(&prompt, size);
     keepOffTaskbar(&prompt);
     return prompt.exec() == QDialog::Accepted ? prompt.textValue() : QString();
 }

@@ -73,7 +73,7 @@ protected:
     }
 };
 
-// A tool window keeps its designed size as the main window does.
+// A fixed window's size rule, as the main window's.
 class SizeRule : public QObject {
 public:
     SizeRule(QWidget* window, QSize size) : QObject(window), size_(size) {}
@@ -96,10 +96,14 @@ void makeToolWindow(QWidget* window, const char* caption, QSize client) {
     window->setObjectName(window->metaObject()->className());  // Form2, Form3, Form4
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(caption);
-    window->setFixedSize(client);
     window->setFont(designFont(8));
     keepOffTaskbar(window);
-    window->installEventFilter(new SizeRule(window, client));
+    holdFixedSize(window, client);
+}
+
+void holdFixedSize(QWidget* window, QSize size) {
+    window->setFixedSize(size);
+    window->installEventFilter(new SizeRule(window, size));
     letGoOfSizeWhenMaximized(window);
 }
 
