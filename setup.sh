@@ -46,8 +46,9 @@ build_packages=(
     cmake ninja-build g++ pkg-config
     # make, which a plain `cmake -B DIR` generates for, as the README's build line does
     make
-    # windows, and xcb for the one X11 hint Qt has no call for
-    qt6-base-dev libxcb1-dev
+    # windows, xcb for the one X11 hint Qt has no call for, and the Wayland client library
+    # that asks the compositor whether it draws title bars
+    qt6-base-dev libxcb1-dev libwayland-dev
     # sound: SDL_mixer, FluidSynth, which synthesizes the music, and ALSA and GLib, whose
     # own messages we quieten
     libsdl2-mixer-dev libfluidsynth-dev libasound2-dev libglib2.0-dev
@@ -77,9 +78,10 @@ test_packages=(
     # real-compositor tests: sway with wtype and grim as an unprivileged user, weston
     sway wtype grim weston passwd
     # GNOME's compositor with XWayland, the PipeWire its screen cast needs, GStreamer to take
-    # a picture from that cast, and OCR to read the captions mutter draws
+    # a picture from that cast, OCR to read the captions mutter draws, and GNOME's settings
+    # through dconf, for its dark style
     mutter xwayland gstreamer1.0-pipewire gstreamer1.0-tools
-    gstreamer1.0-plugins-good tesseract-ocr
+    gstreamer1.0-plugins-good tesseract-ocr libglib2.0-bin dconf-service dconf-gsettings-backend
     # the whole-game test reads the game as a screen reader does, over a D-Bus session
     dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
     # checks of the desktop entry, the metainfo, the manual page and the Debian package

@@ -4,10 +4,31 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <wayland-client.h>
+
+#include <cstring>
+
 namespace {
 
-bool names(const QByteArray& desktop, QByteArrayView name) {
-    return desktop.toLower().contains(name);
+void noteGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+    if (!std::strcmp(interface, "zxdg_decoration_manager_v1"))
+        *static_cast<WaylandTitleBars*>(data) = WaylandTitleBars::compositors;
+}
+
+void noteGlobalGone(void*, wl_registry*, uint32_t) {}
+
+// One round trip to the compositor for the list of what it offers.
+WaylandTitleBars askCompositor() {
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) return WaylandTitleBars::noAnswer;
+    auto titleBars = WaylandTitleBars::programs;
+    wl_registry* registry = wl_display_get_registry(display);
+    static const wl_registry_listener listener{noteGlobal, noteGlobalGone};
+    wl_registry_add_listener(registry, &listener, &titleBars);
+    if (wl_display_roundtrip(display) < 0) titleBars = WaylandTitleBars::noAnswer;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return titleBars;
 }
 
 }  // namespace
@@ -15,15 +36,13 @@ bool names(const QByteArray& desktop, QByteArrayView name) {
 QByteArray platformFor(const DesktopEnvironment& desktop) {
     if (desktop.platformOption || !desktop.platform.isEmpty()) return {};
     if (desktop.display.isEmpty() || desktop.waylandDisplay.isEmpty()) return {};
-    if (!names(desktop.currentDesktop, "gnome") && !names(desktop.sessionDesktop, "gnome"))
-        return {};
+    if (desktop.titleBars != WaylandTitleBars::programs) return {};
     // Should XWayland not answer, the game still opens on Wayland.
     return "xcb;wayland";
 }
 
 void choosePlatform(int argc, char* argv[]) {
-    DesktopEnvironment desktop{qgetenv("XDG_CURRENT_DESKTOP"), qgetenv("XDG_SESSION_DESKTOP"),
-                               qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"),
+    DesktopEnvironment desktop{qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"),
                                qgetenv("QT_QPA_PLATFORM")};
     // Qt takes its options with one dash or two.
     for (int i = 1; i < argc; ++i) {
@@ -31,6 +50,14 @@ void choosePlatform(int argc, char* argv[]) {
         desktop.platformOption =
             desktop.platformOption || argument == "-platform" || argument == "--platform";
     }
+    // The compositor is asked only where its answer can change the choice.
+    desktop.titleBars = WaylandTitleBars::programs;
+    if (!platformFor(desktop).isEmpty()) desktop.titleBars = askCompositor();
     const QByteArray platform = platformFor(desktop);
-    if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
+    if (platform.isEmpty()) return;
+    qputenv("QT_QPA_PLATFORM", platform);
+    // Qt's GTK theme starts GTK on the platform Qt runs on, and GTK reads the desktop's
+    // settings (its dark style among them) from X11 only where a settings daemon serves them
+    // there; on Wayland it reads them as GNOME's own programs do.
+    if (qgetenv("GDK_BACKEND").isEmpty()) qputenv("GDK_BACKEND", "wayland");
 }

@@ -3,23 +3,31 @@
 
 #include <QByteArray>
 
-// What the window system's start depends on: the desktop's names, the displays on offer and
-// the platform the user chose, through QT_QPA_PLATFORM or Qt's -platform option.
+// Whether the Wayland compositor draws the title bars of its windows: it does where it offers
+// zxdg_decoration_manager_v1 (KWin, sway), and leaves them to the program where it does not
+// (mutter, weston).
+enum class WaylandTitleBars { noAnswer, compositors, programs };
+
+// What the window system's start depends on: the displays on offer, what the Wayland
+// compositor offers, and the platform the user chose, through QT_QPA_PLATFORM or Qt's
+// -platform option.
 struct DesktopEnvironment {
-    QByteArray currentDesktop;  // XDG_CURRENT_DESKTOP, a list such as "ubuntu:GNOME"
-    QByteArray sessionDesktop;  // XDG_SESSION_DESKTOP
     QByteArray display;         // DISPLAY
     QByteArray waylandDisplay;  // WAYLAND_DISPLAY
     QByteArray platform;        // QT_QPA_PLATFORM
     bool platformOption = false;
+    WaylandTitleBars titleBars = WaylandTitleBars::noAnswer;
 };
 
-// The platforms Qt should try, in order, or nothing for Qt's own choice. GNOME's compositor
-// leaves a Wayland window's title bar to the program, and the one Qt draws offers to maximize
-// every window and cuts captions at both ends; through XWayland, mutter draws its own, as for
-// every X11 program. Qt 5 made the same choice on GNOME.
+// The platforms Qt should try, in order, or nothing for Qt's own choice. Where the Wayland
+// compositor leaves a window's title bar to the program, the one Qt draws offers to maximize
+// every window and cuts captions at both ends; through XWayland, the compositor draws its
+// own, as for every X11 program. GNOME is such a desktop, under whatever name its session
+// gives (ubuntu, pop, zorin, ...).
 QByteArray platformFor(const DesktopEnvironment& desktop);
 
-// Reads the environment and the command line, and sets QT_QPA_PLATFORM to the platforms
-// chosen, if any, before the application object is made.
+// Reads the environment and the command line, asks the Wayland compositor what it offers
+// where that matters, and sets QT_QPA_PLATFORM to the platforms chosen, if any, before the
+// application object is made; where it chooses XWayland, GTK, which reads the desktop's
+// settings for Qt's GTK theme, is sent to Wayland.
 void choosePlatform(int argc, char* argv[]);

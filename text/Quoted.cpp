@@ -5,8 +5,16 @@
 
 namespace {
 
-// The length of the UTF-8 character at `at`, or 0 where the bytes are not one. C1 controls
-// (U+0080 to U+009F) count as not one: some terminals take them as commands.
+// Characters that a terminal takes as commands or layout, though they are valid UTF-8: the
+// C1 controls, the line and paragraph separators, and the bidirectional embeddings,
+// overrides and isolates, which would show the rest of the line reordered.
+bool movesTheTerminal(char32_t code) {
+    return (code >= 0x80 && code <= 0x9f) || code == 0x2028 || code == 0x2029 ||
+           (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
+}
+
+// The length of the UTF-8 character at `at`, or 0 where the bytes are not one, or are one
+// that moves the terminal.
 std::size_t characterLength(const std::string& text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
@@ -32,7 +40,7 @@ std::size_t characterLength(const std::string& text, std::size_t at) {
     }
     const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
     const bool surrogate = code >= 0xd800 && code <= 0xdfff;
-    if (overlong || surrogate || code > 0x10ffff || (code >= 0x80 && code <= 0x9f)) return 0;
+    if (overlong || surrogate || code > 0x10ffff || movesTheTerminal(code)) return 0;
     return length;
 }
 

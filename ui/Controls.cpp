@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <QWindow>
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
     auto* label = new QLabel(text, parent);
@@ -18,4 +19,29 @@ void showInFront(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void holdSize(QWidget* window, QSize size) {
+    if (window->isMaximized()) {
+        QMetaObject::invokeMethod(
+            window,
+            [window] { window->setWindowState(window->windowState() & ~Qt::WindowMaximized); },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (!window->isMinimized()) window->setFixedSize(size);
+}
+
+// The title bar that Qt draws on Wayland has a maximize button all the same. A compositor may
+// answer a maximize request with its whole work area and end the connection of a window that
+// then keeps another size (weston does), so the window lets go of its size until the answer
+// has come; holdSize then restores it.
+void letGoOfSizeWhenMaximized(QWidget* window) {
+    window->winId();  // makes the window's handle
+    QObject::connect(window->windowHandle(), &QWindow::windowStateChanged, window,
+                     [window](Qt::WindowState state) {
+                         if (state != Qt::WindowMaximized) return;
+                         window->setMinimumSize(0, 0);
+                         window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                     });
 }

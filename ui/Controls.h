@@ -13,3 +13,11 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect 
 
 // Shows a window in front of the others, with the keyboard focus, hidden or not.
 void showInFront(QWidget* window);
+
+// The size rule of a fixed window, run at each of its resizes: back to `size`, or, where its
+// compositor maximized it all the same, restored first.
+void holdSize(QWidget* window, QSize size);
+
+// Lets a fixed window's size go when it is asked to maximize, as the title bar that Qt draws
+// on Wayland asks with its maximize button, so that it can take the compositor's answer.
+void letGoOfSizeWhenMaximized(QWidget* window);

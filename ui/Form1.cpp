@@ -22,7 +22,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
-#include <QWindow>
 
 namespace {
 
@@ -138,8 +137,7 @@ Form1::Form1(std::unique_ptr<SoundPlayer> music, std::unique_ptr<SoundPlayer> ef
 
     Form_Load();
     Picture1->takeFocus();
-    create();
-    connect(windowHandle(), &QWindow::windowStateChanged, this, &Form1::Form_StateRequest);
+    letGoOfSizeWhenMaximized(this);
 }
 
 Form1::~Form1() = default;
@@ -147,27 +145,9 @@ Form1::~Form1() = default;
 void Form1::Form_Load() { race.Load(); }
 
 // The designed outer size is its client area plus the frame of its own
-// platform; frames differ here, so the client area is what is held. A maximized
-// window takes the size its compositor gave it, and asks to be restored as soon as
-// the window system has taken in the maximized state.
-void Form1::Form_Resize() {
-    if (isMaximized()) {
-        QMetaObject::invokeMethod(
-            this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); },
-            Qt::QueuedConnection);
-        return;
-    }
-    if (!isMinimized()) setFixedSize(clientSize);
-}
-
-// The title bar that Qt draws on Wayland has a maximize button all the same. A compositor
-// answers a maximize request with the whole screen and ends the connection of a window that
-// then keeps another size, so the window lets go of its size until the answer has come.
-void Form1::Form_StateRequest(Qt::WindowState state) {
-    if (state != Qt::WindowMaximized) return;
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-}
+// platform; frames differ here, so the client area is what is held. A window that its
+// compositor maximized all the same asks to be restored.
+void Form1::Form_Resize() { holdSize(this, clientSize); }
 
 // Exit leaves at once: no window's close step runs, the How to Play one included.
 void Form1::Command1_Click() { QCoreApplication::exit(0); }

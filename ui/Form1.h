@@ -50,7 +50,6 @@ protected:
 private:
     void Form_Load();
     void Form_Resize();
-    void Form_StateRequest(Qt::WindowState state);
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();

@@ -9,6 +9,7 @@
 
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -48,20 +49,31 @@ qsizetype endOfCodePoints(QStringView text, qsizetype count) {
 // The name's limit counts characters, where a line edit's own limit counts UTF-16 units and
 // would keep half of an emoji's pair; what goes beyond it is cut at the end of what was just
 // typed or pasted, before the cursor, as that limit would, and never inside a character or
-// between a letter and its accents.
+// between a letter and its accents, unless one letter with its marks is itself over the limit.
+// A NUL is dropped, where the rest of the desktop would end the name at it: D-Bus, which
+// carries the list's lines to screen readers, allows none in a text.
 class NameLimit : public QValidator {
 public:
     NameLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
 
     State validate(QString& text, int& cursor) const override {
+        if (text.contains(QChar::Null)) {
+            cursor -= int(text.left(cursor).count(QChar::Null));
+            text.remove(QChar::Null);
+        }
         if (codePoints(text) <= limit_) return Acceptable;
         const QString tail = text.mid(cursor);
         QString head = text.left(cursor);
         const qsizetype room = std::max<qsizetype>(0, limit_ - codePoints(tail));
+        qsizetype kept = endOfCodePoints(head, room);
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, head);
-        graphemes.setPosition(endOfCodePoints(head, room));
-        if (!graphemes.isAtBoundary()) graphemes.toPreviousBoundary();
-        head.truncate(std::max<qsizetype>(0, graphemes.position()));
+        graphemes.setPosition(kept);
+        if (!graphemes.isAtBoundary()) {
+            const qsizetype start = std::max<qsizetype>(0, graphemes.toPreviousBoundary());
+            const qsizetype end = graphemes.toNextBoundary();
+            if (codePoints(QStringView(head).sliced(start, end - start)) <= limit_) kept = start;
+        }
+        head.truncate(kept);
         text = head + tail.left(endOfCodePoints(tail, limit_));
         cursor = int(head.size());
         return Acceptable;
@@ -107,6 +119,13 @@ QString Form4::askName() {
         field->setMaxLength(4 * nameLimit);
         field->setValidator(new NameLimit(nameLimit, field));
     }
+    // Held at the size its contents ask and off the taskbar, as the tool windows are. The
+    // dialog makes its layout when it is first asked for its size, and that layout would
+    // set the limits of the dialog's size itself.
+    const QSize size = prompt.sizeHint();
+    prompt.layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    holdFixedSize(&prompt, size);
+    keepOffTaskbar(&prompt);
     return prompt.exec() == QDialog::Accepted ? prompt.textValue() : QString();
 }
 

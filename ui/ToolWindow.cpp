@@ -73,6 +73,21 @@ protected:
     }
 };
 
+// A fixed window's size rule, as the main window's.
+class SizeRule : public QObject {
+public:
+    SizeRule(QWidget* window, QSize size) : QObject(window), size_(size) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) holdSize(static_cast<QWidget*>(watched), size_);
+        return false;
+    }
+
+private:
+    QSize size_;
+};
+
 }  // namespace
 
 void makeToolWindow(QWidget* window, const char* caption, QSize client) {
@@ -81,10 +96,18 @@ void makeToolWindow(QWidget* window, const char* caption, QSize client) {
     window->setObjectName(window->metaObject()->className());  // Form2, Form3, Form4
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(caption);
-    window->setFixedSize(client);
     window->setFont(designFont(8));
-    window->installEventFilter(new TaskbarSkip(window));
+    keepOffTaskbar(window);
+    holdFixedSize(window, client);
 }
+
+void holdFixedSize(QWidget* window, QSize size) {
+    window->setFixedSize(size);
+    window->installEventFilter(new SizeRule(window, size));
+    letGoOfSizeWhenMaximized(window);
+}
+
+void keepOffTaskbar(QWidget* window) { window->installEventFilter(new TaskbarSkip(window)); }
 
 void addGreyPanel(QWidget* window, QRect geometry) {
     auto* panel = new QFrame(window);

@@ -11,6 +11,13 @@ class QWidget;
 // no taskbar entry. The close box destroys it; its OK button only hides it.
 void makeToolWindow(QWidget* window, const char* caption, QSize client);
 
+// Off the taskbar of an X11 desktop at every showing; a dialog needs it as a tool window does.
+void keepOffTaskbar(QWidget* window);
+
+// Held at `size`, as the main window is, so that no window manager offers to maximize or widen
+// it, and restored when a maximize button of Qt's own asks for it all the same.
+void holdFixedSize(QWidget* window, QSize size);
+
 // Shape1, the light grey panel behind the labels of the About and How to Play windows.
 // Its grey is fixed, so its frame is black whatever the desktop's theme.
 void addGreyPanel(QWidget* window, QRect geometry);

@@ -67,6 +67,10 @@ private slots:
             << ""
             << refusal.arg("x\\x0abrelmoor: sound: forged; playing without sound\\x0a\\x1b[31mRED")
             << "";
+        // Nor can it turn the line around or break it where the terminal shows it.
+        QTest::newRow("a right-to-left override and a line separator")
+            << "offscreen" << QStringList{QString("x\u202e--help\u2028y")} << 2 << ""
+            << refusal.arg("x\\xe2\\x80\\xae--help\\xe2\\x80\\xa8y") << "";
         const QString bulk(100000, 'a');
         QTest::newRow("100 kB") << "offscreen" << QStringList{bulk} << 2 << ""
                                 << "brelmoor: unknown argument \"" + bulk.left(200) +

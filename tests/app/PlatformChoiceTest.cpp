@@ -5,95 +5,119 @@
 
 #include <vector>
 
-// Which platform the game asks Qt for: XWayland in a GNOME session that offers it, unless the
-// user chose a platform; Qt's own choice everywhere else.
+// Which platform the game asks Qt for: XWayland where the Wayland compositor leaves the title
+// bars to the program and XWayland is there, unless the user chose a platform; Qt's own choice
+// everywhere else.
 class PlatformChoiceTest : public QObject {
     Q_OBJECT
+private:
+    // Runs the game's choice with these arguments, and gives what it set.
+    static QByteArray chosenFor(QByteArrayList arguments) {
+        qunsetenv("QT_QPA_PLATFORM");
+        qunsetenv("GDK_BACKEND");
+        std::vector<char*> argv;
+        for (QByteArray& argument : arguments) argv.push_back(argument.data());
+        choosePlatform(static_cast<int>(argv.size()), argv.data());
+        return qgetenv("QT_QPA_PLATFORM");
+    }
+
 private slots:
     void platformFor_data() {
-        QTest::addColumn<QByteArray>("currentDesktop");
-        QTest::addColumn<QByteArray>("sessionDesktop");
         QTest::addColumn<QByteArray>("display");
         QTest::addColumn<QByteArray>("waylandDisplay");
         QTest::addColumn<QByteArray>("platform");
         QTest::addColumn<bool>("platformOption");
+        QTest::addColumn<WaylandTitleBars>("titleBars");
         QTest::addColumn<QByteArray>("chosen");
         const QByteArray x11 = "xcb;wayland";
-        QTest::newRow("GNOME on Wayland with XWayland")
-            << QByteArray("GNOME") << QByteArray("gnome") << QByteArray(":0")
-            << QByteArray("wayland-0") << QByteArray() << false << x11;
-        QTest::newRow("Ubuntu's GNOME, named in a list")
-            << QByteArray("ubuntu:GNOME") << QByteArray("ubuntu") << QByteArray(":0")
-            << QByteArray("wayland-0") << QByteArray() << false << x11;
-        QTest::newRow("GNOME named by the session alone")
-            << QByteArray() << QByteArray("gnome") << QByteArray(":1")
-            << QByteArray("wayland-1") << QByteArray() << false << x11;
-        QTest::newRow("GNOME Classic")
-            << QByteArray("GNOME-Classic:GNOME") << QByteArray("gnome-classic")
-            << QByteArray(":0") << QByteArray("wayland-0") << QByteArray() << false << x11;
+        const auto programs = WaylandTitleBars::programs;
+        QTest::newRow("title bars left to the program, with XWayland (mutter, weston)")
+            << QByteArray(":0") << QByteArray("wayland-0") << QByteArray() << false << programs
+            << x11;
+        QTest::newRow("the same on another display") << QByteArray(":1") << QByteArray("wayland-1")
+                                                     << QByteArray() << false << programs << x11;
         QTest::newRow("the user chose Wayland")
-            << QByteArray("GNOME") << QByteArray("gnome") << QByteArray(":0")
-            << QByteArray("wayland-0") << QByteArray("wayland") << false << QByteArray();
+            << QByteArray(":0") << QByteArray("wayland-0") << QByteArray("wayland") << false
+            << programs << QByteArray();
         QTest::newRow("the user chose X11")
-            << QByteArray("GNOME") << QByteArray("gnome") << QByteArray(":0")
-            << QByteArray("wayland-0") << QByteArray("xcb") << false << QByteArray();
+            << QByteArray(":0") << QByteArray("wayland-0") << QByteArray("xcb") << false << programs
+            << QByteArray();
         QTest::newRow("the user chose with -platform")
-            << QByteArray("GNOME") << QByteArray("gnome") << QByteArray(":0")
-            << QByteArray("wayland-0") << QByteArray() << true << QByteArray();
-        QTest::newRow("GNOME without XWayland")
-            << QByteArray("GNOME") << QByteArray("gnome") << QByteArray()
-            << QByteArray("wayland-0") << QByteArray() << false << QByteArray();
-        QTest::newRow("GNOME on X11")
-            << QByteArray("GNOME") << QByteArray("gnome-xorg") << QByteArray(":0")
-            << QByteArray() << QByteArray() << false << QByteArray();
-        QTest::newRow("KDE Plasma on Wayland")
-            << QByteArray("KDE") << QByteArray("plasmawayland") << QByteArray(":0")
-            << QByteArray("wayland-0") << QByteArray() << false << QByteArray();
-        QTest::newRow("sway")
-            << QByteArray("sway") << QByteArray("sway") << QByteArray(":0")
-            << QByteArray("wayland-1") << QByteArray() << false << QByteArray();
-        QTest::newRow("no desktop named")
-            << QByteArray() << QByteArray() << QByteArray(":0") << QByteArray("wayland-0")
-            << QByteArray() << false << QByteArray();
+            << QByteArray(":0") << QByteArray("wayland-0") << QByteArray() << true << programs
+            << QByteArray();
+        QTest::newRow("title bars left to the program, without XWayland")
+            << QByteArray() << QByteArray("wayland-0") << QByteArray() << false << programs
+            << QByteArray();
+        QTest::newRow("an X11 session") << QByteArray(":0") << QByteArray() << QByteArray() << false
+                                        << WaylandTitleBars::noAnswer << QByteArray();
+        QTest::newRow("the compositor's own title bars (KWin, sway)")
+            << QByteArray(":0") << QByteArray("wayland-0") << QByteArray() << false
+            << WaylandTitleBars::compositors << QByteArray();
+        QTest::newRow("a compositor that does not answer")
+            << QByteArray(":0") << QByteArray("wayland-0") << QByteArray() << false
+            << WaylandTitleBars::noAnswer << QByteArray();
     }
 
     void platformFor() {
-        QFETCH(QByteArray, currentDesktop);
-        QFETCH(QByteArray, sessionDesktop);
         QFETCH(QByteArray, display);
         QFETCH(QByteArray, waylandDisplay);
         QFETCH(QByteArray, platform);
         QFETCH(bool, platformOption);
+        QFETCH(WaylandTitleBars, titleBars);
         QFETCH(QByteArray, chosen);
-        QCOMPARE(::platformFor({currentDesktop, sessionDesktop, display, waylandDisplay, platform,
-                                platformOption}),
+        QCOMPARE(::platformFor({display, waylandDisplay, platform, platformOption, titleBars}),
                  chosen);
     }
 
-    // The command line's -platform, with one dash or two, leaves the environment alone.
+    // Run on weston, which leaves the title bars to the program: the command line's
+    // -platform, with one dash or two, leaves the environment alone.
     void choosePlatformReadsTheCommandLine_data() {
         QTest::addColumn<QByteArrayList>("arguments");
         QTest::addColumn<QByteArray>("set");
         QTest::newRow("no option") << QByteArrayList{"brelmoor"} << QByteArray("xcb;wayland");
-        QTest::newRow("-platform") << QByteArrayList{"brelmoor", "-platform", "wayland"}
-                                   << QByteArray();
-        QTest::newRow("--platform") << QByteArrayList{"brelmoor", "--platform", "wayland"}
-                                    << QByteArray();
-        QTest::newRow("another option") << QByteArrayList{"brelmoor", "-style", "Fusion"}
-                                        << QByteArray("xcb;wayland");
+        QTest::newRow("-platform")
+            << QByteArrayList{"brelmoor", "-platform", "wayland"} << QByteArray();
+        QTest::newRow("--platform")
+            << QByteArrayList{"brelmoor", "--platform", "wayland"} << QByteArray();
+        QTest::newRow("another option")
+            << QByteArrayList{"brelmoor", "-style", "Fusion"} << QByteArray("xcb;wayland");
     }
 
     void choosePlatformReadsTheCommandLine() {
         QFETCH(QByteArrayList, arguments);
         QFETCH(QByteArray, set);
-        qputenv("XDG_CURRENT_DESKTOP", "GNOME");
         qputenv("DISPLAY", ":0");
-        qputenv("WAYLAND_DISPLAY", "wayland-0");
-        qunsetenv("QT_QPA_PLATFORM");
-        std::vector<char*> argv;
-        for (QByteArray& argument : arguments) argv.push_back(argument.data());
-        choosePlatform(static_cast<int>(argv.size()), argv.data());
-        QCOMPARE(qgetenv("QT_QPA_PLATFORM"), set);
+        QCOMPARE(chosenFor(arguments), set);
+    }
+
+    // The compositor's answer decides, whatever the session is named.
+    void choosePlatformAsksTheCompositor_data() {
+        QTest::addColumn<QByteArray>("waylandDisplay");
+        QTest::addColumn<QByteArray>("sessionDesktop");
+        QTest::addColumn<QByteArray>("set");
+        const QByteArray weston = qgetenv("WAYLAND_DISPLAY");
+        QTest::newRow("weston, no session named")
+            << weston << QByteArray() << QByteArray("xcb;wayland");
+        QTest::newRow("weston, a session named ubuntu alone")
+            << weston << QByteArray("ubuntu") << QByteArray("xcb;wayland");
+        QTest::newRow("a socket where no compositor listens")
+            << QByteArray("brelmoor-no-compositor") << QByteArray() << QByteArray();
+    }
+
+    void choosePlatformAsksTheCompositor() {
+        QFETCH(QByteArray, waylandDisplay);
+        QFETCH(QByteArray, sessionDesktop);
+        QFETCH(QByteArray, set);
+        const QByteArray weston = qgetenv("WAYLAND_DISPLAY");
+        qputenv("DISPLAY", ":0");
+        qputenv("WAYLAND_DISPLAY", waylandDisplay);
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        qputenv("XDG_SESSION_DESKTOP", sessionDesktop);
+        const QByteArray chosen = chosenFor({"brelmoor"});
+        qputenv("WAYLAND_DISPLAY", weston);
+        QCOMPARE(chosen, set);
+        // Through XWayland, the GTK theme reads the desktop's settings on Wayland.
+        QCOMPARE(qgetenv("GDK_BACKEND"), set.isEmpty() ? QByteArray() : QByteArray("wayland"));
     }
 };
 

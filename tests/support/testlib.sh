@@ -325,6 +325,14 @@ click() {
     xdotool mousemove --window "$window" $((x / 15)) $((y / 15)) click 1
 }
 
+# stopGame PID: ends the game as a desktop's logout does, with SIGTERM; it must be gone
+# within 30 s, or the test fails at once.
+stopGame() {
+    kill -TERM "$1"
+    waitForEnd "$1" 30 || { echo "FAIL: the game did not end" >&2; exit 1; }
+    wait "$1" 2>/dev/null || true
+}
+
 # expectCleanEnd PID LOG: the game, closed by the test, must end by itself within 30 s, with
 # status 0 and no line of a sanitizer in its log; otherwise the test fails at once.
 expectCleanEnd() {

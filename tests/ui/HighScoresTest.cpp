@@ -27,6 +27,7 @@ private slots:
         g.key(Qt::Key_F2);
         bool windowHiddenDuringPrompt = false;
         bool timersStoppedDuringPrompt = false;
+        QSize promptSize, promptMinimum, promptMaximum;
         const QString anne = "Anne";
         GameWindow::answerPromptWith(&anne, [&] {
             auto* prompt = QApplication::activeModalWidget();
@@ -35,6 +36,9 @@ private slots:
                     "You made it on the high score table, whats your name");
             QCOMPARE(prompt->findChild<QLineEdit*>()->text(), QString());
             windowHiddenDuringPrompt = !highScores(g) || !highScores(g)->isVisible();
+            promptSize = prompt->size();
+            promptMinimum = prompt->minimumSize();
+            promptMaximum = prompt->maximumSize();
             timersStoppedDuringPrompt =
                 !g.timer("Timer1")->isActive() && !g.timer("Timer2")->isActive();
         });
@@ -43,6 +47,9 @@ private slots:
 
         QVERIFY(windowHiddenDuringPrompt);
         QVERIFY(timersStoppedDuringPrompt);
+        // Fixed at its size, so no window manager offers to maximize or widen it.
+        QCOMPARE(promptMinimum, promptSize);
+        QCOMPARE(promptMaximum, promptSize);
         QVERIFY(highScores(g)->isVisible());
         QCOMPARE(g.highScoreLines(), QStringList{"0 0/4 and 0 out of 0 -- Anne"});
         QCOMPARE(g.control<QLabel>("Label1")->text(), QString("Time: -1"));

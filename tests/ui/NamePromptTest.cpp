@@ -44,15 +44,17 @@ class NamePromptTest : public QObject {
     Q_OBJECT
 private slots:
     // Pasted into the prompt's field, as a long or odd name would arrive, and taken with Enter.
-    // Line and paragraph breaks show as spaces, as the prompt shows them.
+    // Line and paragraph breaks show as spaces, as the prompt shows them; a NUL is dropped.
     void anyNameIsKeptAndShownExactly_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("shown");
         QTest::newRow("at the limit") << longName(nameLimit) << longName(nameLimit);
         QTest::newRow("a megabyte, cut at the limit") << longName(1 << 20) << longName(nameLimit);
         const QString controls =
-            QString("a\tb") + QChar(0) + QChar(1) + QChar(0x1b) + QChar(0x7f) + QChar(0x200b) + "c";
+            QString("a\tb") + QChar(1) + QChar(0x1b) + QChar(0x7f) + QChar(0x200b) + "c";
         QTest::newRow("control characters") << controls << controls;
+        QTest::newRow("NULs, dropped") << QString("a") + QChar(0) + "b" + QChar(0) + QChar(0) + "c"
+                                       << "abc";
         QTest::newRow("line breaks")
             << QString("a\nb\r\nc\rd\ve\ff") + QChar(0x85) + "g\u2028h\u2029i"
             << "a b  c d e f g h i";
@@ -86,14 +88,15 @@ private slots:
             QTest::keyClick(field, Qt::Key_Return);
         });
         g.runToTimeOut();
-        QVERIFY(inField == name.left(nameLimit));
+        QVERIFY(inField == name.left(nameLimit).remove(QChar(0)));
         QCOMPARE(g.highScoreLines().size(), 1);
         QVERIFY(g.highScoreLines().first() == noResult + shown);
         QVERIFY(readFirstLine(g) == noResult + shown);
     }
 
     // The limit counts characters: an emoji is one, though it takes two UTF-16 units, and a
-    // cut keeps whole characters, a letter with its accents, an emoji with its joined parts.
+    // cut keeps whole characters, a letter with its accents, an emoji with its joined parts,
+    // unless one letter's accents alone are over the limit.
     void theLimitCountsWholeCharacters_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("kept");
@@ -111,6 +114,8 @@ private slots:
         QTest::newRow("flags to the limit") << times(pirate, 300) << times(pirate, nameLimit / 4);
         QTest::newRow("an accent across the limit")
             << times("a", nameLimit - 1) + "é" << times("a", nameLimit - 1);
+        QTest::newRow("one letter with more marks than the limit")
+            << "a" + times("\u0301", 2000) << "a" + times("\u0301", nameLimit - 1);
     }
     void theLimitCountsWholeCharacters() {
         QFETCH(QString, name);

@@ -35,9 +35,7 @@ opensOnWayland() {
         exit 1
     fi
     echo "$what: a native Wayland window, app id org.brelmoor.Brelmoor"
-    kill -TERM "$game_pid"
-    waitForEnd "$game_pid" 30 || { echo "FAIL: the game did not end" >&2; exit 1; }
-    wait "$game_pid" 2>/dev/null || true
+    stopGame "$game_pid"
 }
 
 # waylandWindow LOG: the game's protocol log shows its window with the game's app id, configured.
@@ -48,6 +46,38 @@ waylandWindow() {
 opensOnWayland "asked for with QT_QPA_PLATFORM=wayland" QT_QPA_PLATFORM=wayland
 opensOnWayland "asked for with -platform wayland" -- -platform wayland
 opensOnWayland "with no X server behind DISPLAY" DISPLAY=:58123
+
+# Forced to Wayland, with Qt's own title bar: its maximize request, for the main window and
+# How to Play, as the test that runs on weston makes it, with every configure and buffer logged.
+QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client SDL_AUDIODRIVER=dummy \
+    "$work/game/bin/WestonMaximizeTest" >"$work/maximize-native.log" 2>&1 || {
+    echo "FAIL: a maximize request on native Wayland; the test said:" >&2
+    grep -v '^\[' "$work/maximize-native.log" >&2
+    exit 1
+}
+grep -E '^(PASS|QINFO)' "$work/maximize-native.log"
+
+# The session's name does not decide: where only XDG_SESSION_DESKTOP names it, as Ubuntu's
+# does, the game still runs through XWayland, since mutter draws no Wayland title bars.
+log="$work/game-ubuntu.log"
+startGame "$log" env -u XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP=ubuntu WAYLAND_DEBUG=client \
+    SDL_AUDIODRIVER=dummy "$work/game/bin/brelmoor"
+if ! waitForWindow 20 || grep -q 'xdg_toplevel' "$log"; then
+    echo "FAIL: named ubuntu alone, the game did not run through XWayland; it said:" >&2
+    cat "$log" >&2
+    exit 1
+fi
+echo "named ubuntu alone: through XWayland"
+stopGame "$game_pid"
+
+# GNOME's dark style, set as GNOME's settings set it: through XWayland the game follows it.
+gsettings set org.gnome.desktop.interface color-scheme prefer-dark
+gsettings set org.gnome.desktop.interface gtk-theme Adwaita-dark
+SDL_AUDIODRIVER=dummy startGame "$work/game-dark.log" "$work/game/bin/brelmoor"
+/usr/bin/python3 "$(dirname "$0")/whole_game.py" --mutter-dark "$work"
+stopGame "$game_pid"
+gsettings reset org.gnome.desktop.interface color-scheme
+gsettings reset org.gnome.desktop.interface gtk-theme
 
 # Left to choose, as every GNOME desktop starts it. The protocol log must stay empty.
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WAYLAND_DEBUG=client SDL_AUDIODRIVER=dummy \

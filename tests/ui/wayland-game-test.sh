@@ -21,6 +21,9 @@ if [ "$session" = mutter-session.sh ]; then
     needTool xdotool xdotool
     needTool xev x11-utils
     needTool convert imagemagick
+    # GNOME's settings, for its dark style: gsettings, written through dconf's service
+    needTool gsettings libglib2.0-bin
+    needTool /usr/libexec/dconf-service dconf-service
 else
     needTool sway sway
     needTool swaymsg sway

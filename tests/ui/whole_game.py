@@ -126,6 +126,20 @@ class X11:
             fail("no name prompt at the time-out")
         subprocess.run(["xdotool", "windowactivate", "--sync", prompt.stdout.split()[0]],
                        check=True)
+        self.check_prompt()
+
+    def check_prompt(self):
+        """The prompt stays off the taskbar, and its size hints hold it at its size, so no
+        window manager offers to maximize or widen it."""
+        self.check_taskbar("^Enter your Name$", listed=False)
+        hints = subprocess.run(["xprop", "-id", self.window("^Enter your Name$"),
+                                "WM_NORMAL_HINTS"], check=True, capture_output=True,
+                               text=True).stdout
+        least = re.search(r"minimum size: (\d+) by (\d+)", hints)
+        most = re.search(r"maximum size: (\d+) by (\d+)", hints)
+        if not least or not most or least.groups() != most.groups():
+            fail(f"the prompt can change its size: {hints.strip()}")
+        print(f"the prompt is held at {least.group(1)} x {least.group(2)}")
 
     def screenshot_scores(self):
         scores = self.window(r"^Brelmoor High Score list\.$")
@@ -284,6 +298,7 @@ class Mutter(X11):
         wait_for("name prompt with the focus",
                  lambda: True if self.focused(prompt) else None, 5)
         print("the prompt has the keyboard focus")
+        self.check_prompt()
 
     def shot_of(self, window, name):
         """A screenshot of the window with its frame, and the frame's measures."""
@@ -424,8 +439,30 @@ def leg(display, app, arrow):
     return last, speed
 
 
+def check_dark(display):
+    """Under GNOME's dark style, the side panel is dark and the course stays white, with
+    its black walls."""
+    main = wait_for("main window on XWayland", lambda: display.find(r"^Brelmoor v1\.0$"), 20)
+    time.sleep(1)
+    path, _, top = display.shot_of(main, "main-window-dark")
+
+    def at(x, y):
+        return float(subprocess.run(["convert", path, "-crop", f"1x1+{x}+{y + top}", "+repage",
+                                     "-colorspace", "gray", "-format", "%[fx:255*p]", "info:"],
+                                    check=True, capture_output=True, text=True).stdout)
+    panel, course, wall = at(268, 100), at(5, 5), at(0, 100)
+    print(f"dark style: panel luminance {panel:.0f}, course {course:.0f}, left wall {wall:.0f}")
+    if panel > 100:
+        fail("the game stays light under GNOME's dark style")
+    if course < 250 or wall > 100:
+        fail("the course lost its white ground or its black walls under the dark style")
+
+
 def main():
     args = sys.argv[1:]
+    if args[0] == "--mutter-dark":
+        check_dark(Mutter(args[1]))
+        return
     platforms = {"--wayland": Wayland, "--mutter": Mutter}
     platform = platforms.get(args[0], X11)
     out, name, expected = args[1:] if args[0] in platforms else args
