@@ -170,6 +170,11 @@ void MidiSynth::render(int16_t* frames, int frameCount) {
     std::lock_guard lock(renderMutex_);
     const int gain = gain_;
     for (int i = 0; i < 2 * frameCount; ++i) {
+        // A tune FluidSynth gave up on renders silence, at the cost of silence.
+        if (playing_ && aheadAt_ == ahead_.size() &&
+            fluid_player_get_status(player_.get()) == FLUID_PLAYER_DONE) {
+            playing_ = false;
+        }
         if (playing_ && aheadAt_ == ahead_.size()) {
             // The first block of a tune only fills this buffer, so its first sound is not
             // held back by a whole block's rendering.

@@ -125,15 +125,17 @@ bool MixerOutput::openDevice() {
     if (open_) return true;
     const int frames = effectStreams_ ? musicBufferFrames : bufferFrames;
     // Hooked before the device starts, so its first buffer already holds the music.
-    if (synth_) {
-        Mix_HookMusic(
-            [](void* synth, Uint8* stream, int bytes) {
-                static_cast<MidiSynth*>(synth)->render(
-                    reinterpret_cast<int16_t*>(stream),
-                    bytes / int(sizeof(int16_t)) / outputChannels);
-            },
-            synth_.get());
-    }
+    // Each buffer is counted as it begins and as it is mixed: one begun and not mixed is
+    // held up by our own work, not by the server.
+    Mix_HookMusic(
+        [](void* output, Uint8* stream, int bytes) {
+            auto& self = *static_cast<MixerOutput*>(output);
+            ++self.begun_;
+            if (self.synth_)
+                self.synth_->render(reinterpret_cast<int16_t*>(stream),
+                                    bytes / int(sizeof(int16_t)) / outputChannels);
+        },
+        this);
     Mix_SetPostMix([](void* mixed, Uint8*, int) { ++*static_cast<std::atomic<uint64_t>*>(mixed); },
                    &mixed_);
     // No changes allowed: SDL converts for the device, so the synthesizer and the files
@@ -256,7 +258,7 @@ std::optional<std::chrono::milliseconds> MixerOutput::idle() {
     if (!audio_) return std::nullopt;
     const auto now = Clock::now();
     const uint64_t mixed = mixed_;
-    if (!open_ || mixed != mixedSeen_) {
+    if (!open_ || mixed != mixedSeen_ || begun_ != mixed) {
         mixedSeen_ = mixed;
         mixedSeenAt_ = now;
     } else if (now - mixedSeenAt_ > stallAfter && driverName() != "pipewire") {

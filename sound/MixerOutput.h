@@ -76,7 +76,9 @@ private:
     bool open_ = false;           // the mixer's device, for the music, is open
     // SDL's number for the mixer's device, to ask whether it was lost; 0 when unknown.
     SDL_AudioDeviceID device_ = 0;
-    // Buffers mixed, counted on the audio thread, to tell a server that stopped answering.
+    // Buffers begun and mixed, counted on the audio thread, to tell a server that stopped
+    // answering.
+    std::atomic<uint64_t> begun_ = 0;
     std::atomic<uint64_t> mixed_ = 0;
     uint64_t mixedSeen_ = 0;
     std::chrono::steady_clock::time_point mixedSeenAt_;

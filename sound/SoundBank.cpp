@@ -63,36 +63,45 @@ std::optional<std::vector<uint8_t>> SoundBank::loadMusic(const std::string& name
 std::unique_ptr<SoundBank::Decoded> SoundBank::loadChunk(const std::string& name) {
     const auto bytes = read(name);
     if (!bytes) return nullptr;
-    if (auto fault = wavFault(*bytes)) {
+    auto decoded = std::make_unique<Decoded>();
+    if (auto fault = decodeCry(*bytes, decoded->samples)) {
         cannotPlay(name, *fault);
         return nullptr;
-    }
-    // SDL's WAV reader, as SDL_mixer's loader uses, and its converter to the mixer's format.
-    SDL_AudioSpec wavFormat{};
-    Uint8* data = nullptr;
-    Uint32 length = 0;
-    SDL_AudioCVT convert{};
-    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1, &wavFormat, &data,
-                        &length) ||
-        SDL_BuildAudioCVT(&convert, wavFormat.format, wavFormat.channels, wavFormat.freq,
-                          AUDIO_S16SYS, outputChannels, outputRate) < 0) {
-        if (data) SDL_FreeWAV(data);
-        cannotPlay(name, "its sound data cannot be decoded");
-        return nullptr;
-    }
-    auto decoded = std::make_unique<Decoded>();
-    decoded->samples.assign(data, data + length);
-    SDL_FreeWAV(data);
-    if (convert.needed) {
-        decoded->samples.resize(std::size_t(length) * std::size_t(convert.len_mult));
-        convert.buf = decoded->samples.data();
-        convert.len = int(length);
-        SDL_ConvertAudio(&convert);
-        decoded->samples.resize(std::size_t(convert.len_cvt));
     }
     decoded->chunk =
         Mix_Chunk{0, decoded->samples.data(), Uint32(decoded->samples.size()), MIX_MAX_VOLUME};
     return decoded;
+}
+
+// SDL's WAV reader, as SDL_mixer's loader uses, and its converter to the mixer's format.
+std::optional<std::string> decodeCry(std::span<const uint8_t> bytes,
+                                     std::vector<uint8_t>& samples) {
+    if (auto fault = wavFault(bytes)) return fault;
+    SDL_AudioSpec wavFormat{};
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    SDL_AudioCVT convert{};
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, &wavFormat, &data,
+                        &length) ||
+        SDL_BuildAudioCVT(&convert, wavFormat.format, wavFormat.channels, wavFormat.freq,
+                          AUDIO_S16SYS, outputChannels, outputRate) < 0) {
+        if (data) SDL_FreeWAV(data);
+        return "its sound data cannot be decoded";
+    }
+    samples.assign(data, data + length);
+    SDL_FreeWAV(data);
+    // As decoded, before the conversion makes room for it at the output's rate.
+    const double frames =
+        double(length) / (SDL_AUDIO_BITSIZE(wavFormat.format) / 8) / wavFormat.channels;
+    if (auto fault = cryLengthFault(frames / wavFormat.freq)) return fault;
+    if (convert.needed) {
+        samples.resize(std::size_t(length) * std::size_t(convert.len_mult));
+        convert.buf = samples.data();
+        convert.len = int(length);
+        SDL_ConvertAudio(&convert);
+        samples.resize(std::size_t(convert.len_cvt));
+    }
+    return std::nullopt;
 }
 
 void SoundBank::cannotPlay(const std::string& name, const std::string& why) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ class Warnings;
 // byte order, interleaved stereo, the layout the synthesizer renders.
 inline constexpr int outputRate = 44100;
 inline constexpr int outputChannels = 2;
+
+// A WAV file's bytes decoded to the mixer's format into samples, with no device open, or
+// why they cannot be played.
+std::optional<std::string> decodeCry(std::span<const uint8_t> bytes, std::vector<uint8_t>& samples);
 
 // The sound files of one sounds directory by bare name, each read, checked and loaded once
 // and kept through every opening of the device: the game sets its music file at every
