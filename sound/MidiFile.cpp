@@ -98,13 +98,16 @@ struct Walk {
     uint64_t events = 0;
     uint64_t notes = 0;
     std::vector<std::pair<uint64_t, uint32_t>> tempos{};
-    uint64_t endTick = 0;  // the latest End of Track, or the latest event without one
+    uint64_t endTick = 0;  // the latest End of Track, or the latest event kept without one
 };
 
 std::optional<std::string> readTrack(Reader track, Walk& walk) {
     uint64_t time = 0;
     uint8_t runningStatus = 0;
     bool ended = false;
+    // The tune lasts up to the last event FluidSynth keeps: it drops other meta events and
+    // empty system exclusive ones, and a tune of no time left goes round for ever at once.
+    uint64_t keptTime = 0;
     // FluidSynth skips whatever follows End of Track in its chunk.
     while (!ended && !track.atEnd()) {
         const auto delta = track.number();
@@ -129,11 +132,13 @@ std::optional<std::string> readTrack(Reader track, Walk& walk) {
             event.data = *data;
             if (*type == 0x51) walk.tempos.emplace_back(time, bigEndian(*data));
             ended = *type == 0x2f;
+            if (ended || *type == 0x51 || *type == 0x01) keptTime = time;
         } else if (event.status == 0xf0) {
             const auto length = track.number();
             const auto data = length ? track.take(*length) : std::nullopt;
             if (!data) return "a system exclusive event runs past its track";
             event.data = *data;
+            if (!data->empty()) keptTime = time;
         } else {
             const std::size_t count = dataBytesOf(event.status);
             if (count == 0) return "an event has an unknown status";
@@ -143,12 +148,13 @@ std::optional<std::string> readTrack(Reader track, Walk& walk) {
                 return "an event has a wrong data byte";
             event.data = *data;
             walk.notes += (event.status & 0xf0) == 0x90 && event.data[1] > 0;
+            keptTime = time;
         }
         if (++walk.events > mostEvents)
             return "the music has more than " + std::to_string(mostEvents) + " events";
         if (walk.onEvent) walk.onEvent(event);
     }
-    walk.endTick = std::max(walk.endTick, time);
+    walk.endTick = std::max(walk.endTick, keptTime);
     return std::nullopt;
 }
 

@@ -118,6 +118,10 @@ TEST(MidiCheck, FilesThatFluidSynthCannotPlayOrWouldRepeatInNoTimeAreRefused) {
         // FluidSynth reads them all on the audio thread as the tune starts.
         {"600,000 notes by running status", runningNotes(600000, 1),
          "the music has more than 500000 events"},
+        // Found by the fuzzer: FluidSynth keeps no meta event of an unknown kind, so this
+        // tune without End of Track lasts no time for it, and it spins.
+        {"no time but for a meta event FluidSynth drops",
+         withTrack({0x00, 0x90, 60, 100, 0x0c, 0xff, 0x64, 0x00}), "the music lasts no time"},
         {"2,000 notes on one tick", runningNotes(2000, 0),
          "the music starts more than 500 notes a second"},
         {"a note each tick", runningNotes(1000, 1),
