@@ -208,7 +208,9 @@ void MixerOutput::closeDevice() {
         return;
     }
     // The music fades out at the end too, as at a stop, in the audio thread's next buffer:
-    // waited for a little longer than two buffers of 512 frames, as long as Exit waits.
+    // waited for at most 50 ms, half of what Exit allows the thread; that is four buffers of
+    // 512 frames, but through a server, whose buffers are 4096 frames, the fade may not
+    // have begun by then.
     if (synth_) {
         synth_->stop();
         for (int waited = 0; waited < 50 && !synth_->fadePlayed(); waited += 2) SDL_Delay(2);
