@@ -50,6 +50,44 @@ std::string driverName() {
 
 }  // namespace
 
+// What the music's hook uses on the audio thread. Each buffer is counted as it begins and
+// as it is mixed: one begun and not mixed is held up by our own work, not by the server.
+struct MixerOutput::MusicFeed {
+    std::shared_ptr<MidiSynth> synth;  // null without a SoundFont
+    std::atomic<uint64_t> begun = 0;
+    std::atomic<uint64_t> mixed = 0;
+};
+
+// The feed stays while it is hooked; unhooking waits for the audio thread, so nothing
+// renders after it.
+class MixerOutput::MusicHook {
+public:
+    explicit MusicHook(std::shared_ptr<MusicFeed> feed) : feed_(std::move(feed)) {
+        Mix_HookMusic(
+            [](void* data, Uint8* stream, int bytes) {
+                auto& feed = *static_cast<MusicFeed*>(data);
+                ++feed.begun;
+                if (feed.synth)
+                    feed.synth->render(reinterpret_cast<int16_t*>(stream),
+                                       bytes / int(sizeof(int16_t)) / outputChannels);
+            },
+            feed_.get());
+        Mix_SetPostMix([](void* data, Uint8*, int) { ++static_cast<MusicFeed*>(data)->mixed; },
+                       feed_.get());
+    }
+    ~MusicHook() {
+        Mix_HookMusic(nullptr, nullptr);
+        Mix_SetPostMix(nullptr, nullptr);
+    }
+    MusicHook(const MusicHook&) = delete;
+    MusicHook& operator=(const MusicHook&) = delete;
+
+    const MusicFeed& feed() const { return *feed_; }
+
+private:
+    std::shared_ptr<MusicFeed> feed_;
+};
+
 // The effect's samples and volume, shared with its stream's audio thread.
 struct MixerOutput::EffectStream {
     SDL_AudioDeviceID id = 0;
@@ -78,7 +116,7 @@ MixerOutput::MixerOutput(const SoundSettings& settings)
     : soundsDirectory_(settings.soundsDirectory),
       restAfter_(settings.restAfter),
       bank_(settings.soundsDirectory, warnings_),
-      synth_(std::make_unique<MidiSynth>(settings.soundFont, outputRate)) {
+      synth_(std::make_shared<MidiSynth>(settings.soundFont, outputRate)) {
     if (const auto fault = synth_->fault()) {
         synth_.reset();
         warnings_.warn("cannot open the SoundFont " + quoted(settings.soundFont) + ": " + *fault +
@@ -125,23 +163,12 @@ bool MixerOutput::openDevice() {
     if (open_) return true;
     const int frames = effectStreams_ ? musicBufferFrames : bufferFrames;
     // Hooked before the device starts, so its first buffer already holds the music.
-    // Each buffer is counted as it begins and as it is mixed: one begun and not mixed is
-    // held up by our own work, not by the server.
-    Mix_HookMusic(
-        [](void* output, Uint8* stream, int bytes) {
-            auto& self = *static_cast<MixerOutput*>(output);
-            ++self.begun_;
-            if (self.synth_)
-                self.synth_->render(reinterpret_cast<int16_t*>(stream),
-                                    bytes / int(sizeof(int16_t)) / outputChannels);
-        },
-        this);
-    Mix_SetPostMix([](void* mixed, Uint8*, int) { ++*static_cast<std::atomic<uint64_t>*>(mixed); },
-                   &mixed_);
+    hook_ = std::make_unique<MusicHook>(std::make_shared<MusicFeed>(synth_));
     // No changes allowed: SDL converts for the device, so the synthesizer and the files
     // can rely on one rate and layout.
     if (Mix_OpenAudioDevice(outputRate, AUDIO_S16SYS, outputChannels, frames, nullptr, 0) != 0) {
         warnCannotOpen();
+        hook_.reset();
         // SDL stays up only for an effect still playing on its own stream.
         if (std::none_of(players_.begin(), players_.end(),
                          [](const Player& p) { return bool(p.stream); })) {
@@ -216,9 +243,7 @@ void MixerOutput::closeDevice() {
         for (int waited = 0; waited < 50 && !synth_->fadePlayed(); waited += 2) SDL_Delay(2);
     }
     musicHolder_ = -1;
-    // Mix_HookMusic waits for the audio thread, so nothing renders after it.
-    Mix_HookMusic(nullptr, nullptr);
-    Mix_SetPostMix(nullptr, nullptr);
+    hook_.reset();
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
     // The sound is the program's only user of SDL: all of it goes, with its threads and
@@ -259,8 +284,8 @@ void MixerOutput::tellLost() {
 std::optional<std::chrono::milliseconds> MixerOutput::idle() {
     if (!audio_) return std::nullopt;
     const auto now = Clock::now();
-    const uint64_t mixed = mixed_;
-    if (!open_ || mixed != mixedSeen_ || begun_ != mixed) {
+    const uint64_t mixed = hook_ ? hook_->feed().mixed.load() : 0;
+    if (!open_ || mixed != mixedSeen_ || hook_->feed().begun != mixed) {
         mixedSeen_ = mixed;
         mixedSeenAt_ = now;
     } else if (now - mixedSeenAt_ > stallAfter && driverName() != "pipewire") {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
 
 private:
     struct EffectStream;
+    struct MusicFeed;
+    class MusicHook;
     struct Player {
         bool music = false;
         int channel = 0;  // an effect player's mixer channel
@@ -65,7 +68,7 @@ private:
     std::chrono::milliseconds restAfter_;
     Warnings warnings_;
     SoundBank bank_;
-    std::unique_ptr<MidiSynth> synth_;  // null without a SoundFont
+    std::shared_ptr<MidiSynth> synth_;  // null without a SoundFont
     std::vector<Player> players_;
     int effectChannels_ = 0;
     // There is one synthesizer: the music player that started it last holds it.
@@ -76,10 +79,9 @@ private:
     bool open_ = false;           // the mixer's device, for the music, is open
     // SDL's number for the mixer's device, to ask whether it was lost; 0 when unknown.
     SDL_AudioDeviceID device_ = 0;
-    // Buffers begun and mixed, counted on the audio thread, to tell a server that stopped
-    // answering.
-    std::atomic<uint64_t> begun_ = 0;
-    std::atomic<uint64_t> mixed_ = 0;
+    // The music's hook while the mixer's device is open; its buffers, counted on the audio
+    // thread, tell a server that stopped answering.
+    std::unique_ptr<MusicHook> hook_;
     uint64_t mixedSeen_ = 0;
     std::chrono::steady_clock::time_point mixedSeenAt_;
     std::chrono::steady_clock::time_point soundedAt_;
