@@ -131,7 +131,7 @@ MixerOutput::~MixerOutput() {
     SDL_TLSCleanup();
 }
 
-bool MixerOutput::openAudio() {
+bool MixerOutput::startAudio() {
     if (audio_ && deviceLost()) {
         tellLost();
         closeDevice();
@@ -158,8 +158,8 @@ bool MixerOutput::openAudio() {
     return true;
 }
 
-bool MixerOutput::openDevice() {
-    if (!openAudio()) return false;
+bool MixerOutput::openMixerDevice() {
+    if (!startAudio()) return false;
     if (open_) return true;
     const int frames = effectStreams_ ? musicBufferFrames : bufferFrames;
     // Hooked before the device starts, so its first buffer already holds the music.
@@ -377,14 +377,14 @@ void MixerOutput::startMusic(int id) {
     synth_->setGain(double(player.volume) / MIX_MAX_VOLUME);
     synth_->play(*player.tune);
     musicHolder_ = id;
-    if (!openDevice()) stop(id);
+    if (!openMixerDevice()) stop(id);
 }
 
 // Playing on the player's own channel first halts what that channel played, so the
 // sound starts again from its beginning.
 void MixerOutput::startEffect(int id) {
     Player& player = players_[std::size_t(id)];
-    if (!player.sound || !openAudio() || (!effectStreams_ && !openDevice())) {
+    if (!player.sound || !startAudio() || (!effectStreams_ && !openMixerDevice())) {
         stop(id);
         return;
     }

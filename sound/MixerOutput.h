@@ -49,10 +49,11 @@ private:
         std::unique_ptr<EffectStream> stream;
     };
 
-    // Each readies SDL's audio or the mixer's device if need be, and says whether it is
-    // ready; a fault is told once.
-    bool openAudio();
-    bool openDevice();
+    // Each readies its part if need be, and says whether it is ready; a fault is told once.
+    // SDL's audio, for the effects' own streams and the mixer's device:
+    bool startAudio();
+    // the mixer's device, which plays the music, and the effects without a server:
+    bool openMixerDevice();
     bool openEffectStream(Player& player);
     void closeEffectStream(Player& player);
     // Closes every stream and SDL's audio.
