@@ -27,11 +27,10 @@ public:
     MixerOutput(const MixerOutput&) = delete;
     MixerOutput& operator=(const MixerOutput&) = delete;
 
-    void addPlayer(int player, bool music) override;
-    void setVolume(int player, int32_t volume) override;
-    void setFile(int player, const std::string& fileName) override;
-    void start(int player) override;
-    void stop(int player) override;
+    void setVolume(PlayerKind kind, int32_t volume) override;
+    void setFile(PlayerKind kind, const std::string& fileName) override;
+    void start(PlayerKind kind) override;
+    void stop(PlayerKind kind) override;
     std::optional<std::chrono::milliseconds> idle() override;
 
 private:
@@ -39,13 +38,16 @@ private:
     struct MusicFeed;
     class MusicHook;
     struct Player {
-        bool music = false;
-        int channel = 0;  // an effect player's mixer channel
         std::string name;
         int volume = MIX_MAX_VOLUME;
+    };
+    struct Music : Player {
         const std::vector<uint8_t>* tune = nullptr;
+        bool playing = false;
+    };
+    struct Effect : Player {
         Mix_Chunk* sound = nullptr;
-        // On a sound server an effect plays on a stream of its own.
+        // On a sound server the effect plays on a stream of its own.
         std::unique_ptr<EffectStream> stream;
     };
 
@@ -54,26 +56,25 @@ private:
     bool startAudio();
     // the mixer's device, which plays the music, and the effects without a server:
     bool openMixerDevice();
-    bool openEffectStream(Player& player);
-    void closeEffectStream(Player& player);
+    bool openEffectStream();
+    void closeEffectStream();
     // Closes every stream and SDL's audio.
     void closeDevice();
     bool deviceLost() const;
     bool sounding() const;
     void warnCannotOpen();
     void tellLost();
-    void startMusic(int player);
-    void startEffect(int player);
+    void startMusic();
+    void startEffect();
+    Player& player(PlayerKind kind);
 
     std::filesystem::path soundsDirectory_;
     std::chrono::milliseconds restAfter_;
     Warnings warnings_;
     SoundBank bank_;
     std::shared_ptr<MidiSynth> synth_;  // null without a SoundFont
-    std::vector<Player> players_;
-    int effectChannels_ = 0;
-    // There is one synthesizer: the music player that started it last holds it.
-    int musicHolder_ = -1;
+    Music music_;
+    Effect effect_;
 
     bool audio_ = false;          // SDL's audio is initialised
     bool effectStreams_ = false;  // and its driver mixes streams of their own
