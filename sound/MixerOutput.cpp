@@ -93,8 +93,7 @@ private:
 // The effect's samples and volume, shared with its stream's audio thread.
 struct MixerOutput::EffectStream {
     SDL_AudioDeviceID id = 0;
-    const Uint8* samples = nullptr;
-    Uint32 length = 0;
+    std::shared_ptr<const Mix_Chunk> sound;
     std::atomic<int> volume = MIX_MAX_VOLUME;
     // The audio thread's alone until it sets done.
     Uint32 at = 0;
@@ -105,9 +104,10 @@ struct MixerOutput::EffectStream {
     static void fill(void* data, Uint8* out, int bytes) {
         auto& stream = *static_cast<EffectStream*>(data);
         std::memset(out, 0, std::size_t(bytes));
-        const Uint32 count = std::min(Uint32(bytes), stream.length - stream.at);
+        const Uint32 count = std::min(Uint32(bytes), stream.sound->alen - stream.at);
         if (count > 0) {
-            SDL_MixAudioFormat(out, stream.samples + stream.at, AUDIO_S16SYS, count, stream.volume);
+            SDL_MixAudioFormat(out, stream.sound->abuf + stream.at, AUDIO_S16SYS, count,
+                               stream.volume);
         }
         stream.at += count;
         if (count < Uint32(bytes) && ++stream.tail >= effectTailBuffers) stream.done = true;
@@ -193,8 +193,7 @@ bool MixerOutput::openMixerDevice() {
 // its audio thread to finish a buffer.
 bool MixerOutput::openEffectStream() {
     auto stream = std::make_unique<EffectStream>();
-    stream->samples = effect_.sound->abuf;
-    stream->length = effect_.sound->alen;
+    stream->sound = effect_.sound;
     stream->volume = effect_.volume;
     SDL_AudioSpec wanted{};
     wanted.freq = outputRate;
@@ -378,7 +377,8 @@ void MixerOutput::startEffect() {
         return;
     }
     Mix_Volume(effectChannel, effect_.volume);
-    if (Mix_PlayChannel(effectChannel, effect_.sound, 0) < 0) {
+    // The mixer only reads the samples, which the bank keeps as long as the output.
+    if (Mix_PlayChannel(effectChannel, const_cast<Mix_Chunk*>(effect_.sound.get()), 0) < 0) {
         warnings_.warn("cannot play " + quoted(bank_.pathOf(effect_.name)) + ": " + sdlError() +
                        "; playing without it");
     }

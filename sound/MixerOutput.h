@@ -46,7 +46,7 @@ private:
         bool playing = false;
     };
     struct Effect : Player {
-        Mix_Chunk* sound = nullptr;
+        std::shared_ptr<const Mix_Chunk> sound;
         // On a sound server the effect plays on a stream of its own.
         std::unique_ptr<EffectStream> stream;
     };

@@ -23,12 +23,13 @@ const std::vector<uint8_t>* SoundBank::music(const std::string& name) {
     return known->second ? &*known->second : nullptr;
 }
 
-Mix_Chunk* SoundBank::chunk(const std::string& name) {
+std::shared_ptr<const Mix_Chunk> SoundBank::chunk(const std::string& name) {
     auto known = chunks_.find(name);
     if (known == chunks_.end()) {
         known = chunks_.emplace(name, loadChunk(name)).first;
     }
-    return known->second ? &known->second->chunk : nullptr;
+    if (!known->second) return nullptr;
+    return {known->second, &known->second->chunk};
 }
 
 std::optional<std::vector<uint8_t>> SoundBank::read(const std::string& name) {
@@ -60,10 +61,10 @@ std::optional<std::vector<uint8_t>> SoundBank::loadMusic(const std::string& name
     return bytes;
 }
 
-std::unique_ptr<SoundBank::Decoded> SoundBank::loadChunk(const std::string& name) {
+std::shared_ptr<SoundBank::Decoded> SoundBank::loadChunk(const std::string& name) {
     const auto bytes = read(name);
     if (!bytes) return nullptr;
-    auto decoded = std::make_unique<Decoded>();
+    auto decoded = std::make_shared<Decoded>();
     if (auto fault = decodeCry(*bytes, decoded->samples)) {
         cannotPlay(name, *fault);
         return nullptr;

@@ -33,8 +33,9 @@ public:
 
     // A checked MIDI file, or null after a warning.
     const std::vector<uint8_t>* music(const std::string& name);
-    // A WAV file decoded to the mixer's format, with no device open, or null after a warning.
-    Mix_Chunk* chunk(const std::string& name);
+    // A WAV file decoded to the mixer's format, with no device open, or null after a warning;
+    // whatever plays it holds its samples.
+    std::shared_ptr<const Mix_Chunk> chunk(const std::string& name);
     std::filesystem::path pathOf(const std::string& name) const { return directory_ / name; }
 
 private:
@@ -47,11 +48,11 @@ private:
     // The file's bytes, or nothing after a warning.
     std::optional<std::vector<uint8_t>> read(const std::string& name);
     std::optional<std::vector<uint8_t>> loadMusic(const std::string& name);
-    std::unique_ptr<Decoded> loadChunk(const std::string& name);
+    std::shared_ptr<Decoded> loadChunk(const std::string& name);
     void cannotPlay(const std::string& name, const std::string& why);
 
     std::filesystem::path directory_;
     Warnings& warnings_;
     std::map<std::string, std::optional<std::vector<uint8_t>>> music_;
-    std::map<std::string, std::unique_ptr<Decoded>> chunks_;
+    std::map<std::string, std::shared_ptr<Decoded>> chunks_;
 };
