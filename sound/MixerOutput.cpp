@@ -117,7 +117,7 @@ struct MixerOutput::EffectStream {
 MixerOutput::MixerOutput(const SoundSettings& settings)
     : soundsDirectory_(settings.soundsDirectory),
       restAfter_(settings.restAfter),
-      bank_(settings.soundsDirectory, warnings_),
+      bank_(settings.soundsDirectory),
       synth_(std::make_shared<MidiSynth>(settings.soundFont, outputRate)) {
     if (const auto fault = synth_->fault()) {
         synth_.reset();
@@ -333,9 +333,9 @@ void MixerOutput::setFile(PlayerKind kind, const std::string& fileName) {
     if (fileName == chosen.name) return;
     chosen.name = fileName;
     if (kind == PlayerKind::Music) {
-        music_.tune = bank_.music(fileName);
+        music_.tune = bank_.music(fileName, warnings_);
     } else {
-        effect_.sound = bank_.chunk(fileName);
+        effect_.sound = bank_.chunk(fileName, warnings_);
     }
 }
 

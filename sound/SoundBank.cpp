@@ -12,31 +12,28 @@ constexpr std::size_t largestSoundFile = 64u << 20;
 
 }  // namespace
 
-SoundBank::SoundBank(std::filesystem::path directory, Warnings& warnings)
-    : directory_(std::move(directory)), warnings_(warnings) {}
-
-const std::vector<uint8_t>* SoundBank::music(const std::string& name) {
+const std::vector<uint8_t>* SoundBank::music(const std::string& name, Warnings& warnings) {
     auto known = music_.find(name);
     if (known == music_.end()) {
-        known = music_.emplace(name, loadMusic(name)).first;
+        known = music_.emplace(name, loadMusic(name, warnings)).first;
     }
     return known->second ? &*known->second : nullptr;
 }
 
-std::shared_ptr<const Mix_Chunk> SoundBank::chunk(const std::string& name) {
+std::shared_ptr<const Mix_Chunk> SoundBank::chunk(const std::string& name, Warnings& warnings) {
     auto known = chunks_.find(name);
     if (known == chunks_.end()) {
-        known = chunks_.emplace(name, loadChunk(name)).first;
+        known = chunks_.emplace(name, loadChunk(name, warnings)).first;
     }
     if (!known->second) return nullptr;
     return {known->second, &known->second->chunk};
 }
 
-std::optional<std::vector<uint8_t>> SoundBank::read(const std::string& name) {
+std::optional<std::vector<uint8_t>> SoundBank::read(const std::string& name, Warnings& warnings) {
     // A relative directory would be read from the working directory, which is never ours.
     if (!directory_.is_absolute()) {
-        warnings_.warn("the sounds directory " + quoted(directory_) +
-                       " is not an absolute path; playing without sound files");
+        warnings.warn("the sounds directory " + quoted(directory_) +
+                      " is not an absolute path; playing without sound files");
         return std::nullopt;
     }
     FileBytes file = readRegularFile(pathOf(name), largestSoundFile + 1);
@@ -44,29 +41,31 @@ std::optional<std::vector<uint8_t>> SoundBank::read(const std::string& name) {
         file.fault = "the file is larger than 64 MiB";
     }
     if (file.fault) {
-        warnings_.warn("cannot open " + quoted(pathOf(name)) + ": " + *file.fault +
-                       "; playing without it");
+        warnings.warn("cannot open " + quoted(pathOf(name)) + ": " + *file.fault +
+                      "; playing without it");
         return std::nullopt;
     }
     return std::move(file.bytes);
 }
 
-std::optional<std::vector<uint8_t>> SoundBank::loadMusic(const std::string& name) {
-    auto bytes = read(name);
+std::optional<std::vector<uint8_t>> SoundBank::loadMusic(const std::string& name,
+                                                         Warnings& warnings) {
+    auto bytes = read(name, warnings);
     if (!bytes) return std::nullopt;
     if (auto fault = midiFault(*bytes)) {
-        cannotPlay(name, *fault);
+        cannotPlay(name, *fault, warnings);
         return std::nullopt;
     }
     return bytes;
 }
 
-std::shared_ptr<SoundBank::Decoded> SoundBank::loadChunk(const std::string& name) {
-    const auto bytes = read(name);
+std::shared_ptr<SoundBank::Decoded> SoundBank::loadChunk(const std::string& name,
+                                                         Warnings& warnings) {
+    const auto bytes = read(name, warnings);
     if (!bytes) return nullptr;
     auto decoded = std::make_shared<Decoded>();
     if (auto fault = decodeCry(*bytes, decoded->samples)) {
-        cannotPlay(name, *fault);
+        cannotPlay(name, *fault, warnings);
         return nullptr;
     }
     decoded->chunk =
@@ -105,6 +104,6 @@ std::optional<std::string> decodeCry(std::span<const uint8_t> bytes,
     return std::nullopt;
 }
 
-void SoundBank::cannotPlay(const std::string& name, const std::string& why) {
-    warnings_.warn("cannot play " + quoted(pathOf(name)) + ": " + why + "; playing without it");
+void SoundBank::cannotPlay(const std::string& name, const std::string& why, Warnings& warnings) {
+    warnings.warn("cannot play " + quoted(pathOf(name)) + ": " + why + "; playing without it");
 }
