@@ -90,7 +90,7 @@ test_packages=(
     # where two packages differ
     git diffoscope-minimal
     # the fuzzers: clang with libFuzzer and the sanitizers' runtime, and clang's OpenMP,
-    # which FluidSynth's fuzzer links
+    # which the sound module links, as the fuzzers' build configures it with clang
     clang libclang-rt-14-dev libomp-14-dev
 )
 bench_packages=(

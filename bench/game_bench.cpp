@@ -57,8 +57,12 @@ double loadAverage() {
 double median(std::vector<double> v) { return spreadOf(std::move(v)).p50; }
 
 struct StartUps {
-    std::vector<double> gameMs, bareMs, barePeakKiB, textsMs;
+    std::vector<double> gameMs, bareMs, barePeakKiB, textsMs, otherGameMs;
 };
+
+// Another build's game_bench, to set its first frame beside this build's in the same run:
+// how the module that holds the sound output was judged (bench/README.md).
+QString otherGame() { return qEnvironmentVariable("GAME_BENCH_OTHER_GAME"); }
 
 // The game, the bare window and the bare window with the game's texts take turns, after
 // one unmeasured start of each warms the caches.
@@ -70,7 +74,12 @@ StartUps measureStartUps(const QString& self, const QString& bare,
         const Figures game = runChild(self, {"--first-frame", since()}, environment, 20000);
         const Figures window = runChild(bare, {"--window", since()}, environment, 20000);
         const Figures texts = runChild(bare, {"--texts", since()}, environment, 20000);
+        const Figures other =
+            otherGame().isEmpty()
+                ? Figures{}
+                : runChild(otherGame(), {"--first-frame", since()}, environment, 20000);
         if (run == 0) continue;
+        if (!otherGame().isEmpty()) s.otherGameMs.push_back(other["firstFrameMs"]);
         s.gameMs.push_back(game["firstFrameMs"]);
         s.bareMs.push_back(window["firstFrameMs"]);
         s.barePeakKiB.push_back(window["peakKiB"]);
@@ -130,6 +139,11 @@ void printDetails(const StartUps& s, const Figures& play, const Figures& timer,
     printRange("P3 game, exec to first frame of Form1", s.gameMs);
     printRange("P3 bare window, exec to first frame", s.bareMs);
     printRange("P3 bare window with the game's texts", s.textsMs);
+    if (!s.otherGameMs.empty()) {
+        printRange("P3 the other build's game (below)", s.otherGameMs);
+        std::printf("    %s; this build's game to it: ratio %.2f\n", qPrintable(otherGame()),
+                    median(s.gameMs) / median(s.otherGameMs));
+    }
     std::printf("  P3 the bare window with the game's texts to the bare window: ratio %.2f\n",
                 median(s.textsMs) / median(s.bareMs));
     std::printf("  P4 peak at How to Play, the music played 50 s: %.1f MiB\n",

@@ -7,6 +7,15 @@
 
 namespace {
 
+// FluidSynth's player holds at most this many tracks.
+constexpr uint32_t mostTracks = 127;
+// FluidSynth reads the whole tune on the audio thread when it starts; this many events
+// take it about 17 ms, far beyond any real tune.
+constexpr uint64_t mostEvents = 500000;
+// Far above any real tune; a tune of 2,000 notes that goes round twice a second keeps the
+// audio thread at most of a core.
+constexpr double mostNotesPerSecond = 500;
+
 // The reading position within one chunk; every read fails past the chunk's end.
 class Reader {
 public:
@@ -86,14 +95,19 @@ std::optional<std::string> metaFault(uint8_t type, std::span<const uint8_t> data
 struct Walk {
     const std::function<void(const MidiEvent&)>& onEvent;
     uint16_t track = 0;
-    bool hasNote = false;
-    uint64_t endTick = 0;  // the latest End of Track, or the latest event without one
+    uint64_t events = 0;
+    uint64_t notes = 0;
+    std::vector<std::pair<uint64_t, uint32_t>> tempos{};
+    uint64_t endTick = 0;  // the latest End of Track, or the latest event kept without one
 };
 
 std::optional<std::string> readTrack(Reader track, Walk& walk) {
     uint64_t time = 0;
     uint8_t runningStatus = 0;
     bool ended = false;
+    // The tune lasts up to the last event FluidSynth keeps: it drops other meta events and
+    // empty system exclusive ones, and a tune of no time left goes round for ever at once.
+    uint64_t keptTime = 0;
     // FluidSynth skips whatever follows End of Track in its chunk.
     while (!ended && !track.atEnd()) {
         const auto delta = track.number();
@@ -116,12 +130,15 @@ std::optional<std::string> readTrack(Reader track, Walk& walk) {
             if (auto fault = metaFault(*type, *data)) return fault;
             event.metaType = *type;
             event.data = *data;
+            if (*type == 0x51) walk.tempos.emplace_back(time, bigEndian(*data));
             ended = *type == 0x2f;
+            if (ended || *type == 0x51 || *type == 0x01) keptTime = time;
         } else if (event.status == 0xf0) {
             const auto length = track.number();
             const auto data = length ? track.take(*length) : std::nullopt;
             if (!data) return "a system exclusive event runs past its track";
             event.data = *data;
+            if (!data->empty()) keptTime = time;
         } else {
             const std::size_t count = dataBytesOf(event.status);
             if (count == 0) return "an event has an unknown status";
@@ -130,11 +147,14 @@ std::optional<std::string> readTrack(Reader track, Walk& walk) {
             if (std::ranges::any_of(*data, [](uint8_t b) { return b & 0x80; }))
                 return "an event has a wrong data byte";
             event.data = *data;
-            walk.hasNote |= (event.status & 0xf0) == 0x90 && event.data[1] > 0;
+            walk.notes += (event.status & 0xf0) == 0x90 && event.data[1] > 0;
+            keptTime = time;
         }
+        if (++walk.events > mostEvents)
+            return "the music has more than " + std::to_string(mostEvents) + " events";
         if (walk.onEvent) walk.onEvent(event);
     }
-    walk.endTick = std::max(walk.endTick, time);
+    walk.endTick = std::max(walk.endTick, keptTime);
     return std::nullopt;
 }
 
@@ -159,6 +179,9 @@ std::optional<std::string> midiFault(std::span<const uint8_t> bytes,
     const uint32_t division = bigEndian(header->subspan(12, 2));
     if (format > 1) return "a MIDI file of sequences, not of one song";
     if (tracks == 0 || (format == 0 && tracks != 1)) return "a wrong number of tracks";
+    if (tracks > mostTracks)
+        return std::to_string(tracks) + " tracks, more than the " + std::to_string(mostTracks) +
+               " the synthesizer plays";
     if (division & 0x8000) return "a MIDI file timed in SMPTE frames";
     if (division == 0) return "a MIDI file with no time division";
 
@@ -171,12 +194,32 @@ std::optional<std::string> midiFault(std::span<const uint8_t> bytes,
         for (const uint8_t c : *id) {
             if (c & 0x80) return "a chunk has a name that is not text";
         }
-        // FluidSynth skips chunks it does not know.
-        if (!std::ranges::equal(*id, std::string_view("MTrk"))) continue;
+        // FluidSynth would skip the same chunk again and again, never reaching the track.
+        if (!std::ranges::equal(*id, std::string_view("MTrk")))
+            return "a chunk that is not a track comes before a track";
         if (auto fault = readTrack(Reader(*body), walk)) return fault;
         ++walk.track;
     }
-    if (!walk.hasNote) return "the music has no notes";
+    if (walk.notes == 0) return "the music has no notes";
     if (walk.endTick == 0) return "the music lasts no time";
+    const double seconds = secondsOf(std::move(walk.tempos), walk.endTick, division);
+    if (double(walk.notes) > mostNotesPerSecond * seconds)
+        return "the music starts more than " + std::to_string(int(mostNotesPerSecond)) +
+               " notes a second";
     return std::nullopt;
+}
+
+double secondsOf(std::vector<std::pair<uint64_t, uint32_t>> tempos, uint64_t end,
+                 uint32_t division) {
+    std::ranges::stable_sort(tempos, {}, [](const auto& tempo) { return tempo.first; });
+    uint64_t tick = 0;
+    double microsecondsPerQuarter = 500000;
+    double seconds = 0;
+    for (const auto& [at, tempo] : tempos) {
+        if (at >= end) break;
+        seconds += double(at - tick) * microsecondsPerQuarter / division / 1e6;
+        tick = at;
+        microsecondsPerQuarter = tempo;
+    }
+    return seconds + double(end - tick) * microsecondsPerQuarter / division / 1e6;
 }

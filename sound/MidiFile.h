@@ -6,6 +6,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 // One event of a track, as the music is read.
 struct MidiEvent {
@@ -23,7 +25,10 @@ struct MidiEvent {
 // the file forever inside the audio callback, writing an error line each time. So the
 // music is read here first, by the same rules FluidSynth reads it by, and by a few of
 // our own: the music must hold a note, must last longer than an instant, and its time
-// signatures must have a denominator that can be counted.
+// signatures must have a denominator that can be counted. FluidSynth's player also spins
+// for good on a file of more than 127 tracks, or with a chunk of another kind before its
+// last track; and a tune that starts too many notes, or too many in each second, keeps the
+// audio thread busy for what no listener could hear as music.
 //
 // Each event read is handed to onEvent, in the file's order: in each track up to its End
 // of Track, past which FluidSynth reads nothing, and in all only up to a fault.
@@ -32,3 +37,8 @@ std::optional<std::string> midiFault(std::span<const uint8_t> bytes,
 
 // The numbers of the chunks' headers and of the meta events are big-endian.
 uint32_t bigEndian(std::span<const uint8_t> bytes);
+
+// Ticks up to end through the tempo map (tick, microseconds a quarter, in any order), at
+// 120 quarters a minute until the first tempo.
+double secondsOf(std::vector<std::pair<uint64_t, uint32_t>> tempos, uint64_t end,
+                 uint32_t division);

@@ -32,10 +32,11 @@ constexpr int buffersAhead = 10;
 // `ulimit -v` leaves too little, so the load goes ahead only with room to spare.
 constexpr std::size_t soundFontRoom = 32u << 20;
 
-std::optional<std::string> soundFontFault(const std::filesystem::path& path) {
-    const FileBytes start = readRegularFile(path, soundFontHeaderSize);
-    if (start.fault) return start.fault;
-    return ::soundFontFault(start.bytes);
+// What FluidSynth made, freed once nothing holds it or the maker it relies on.
+template <class Made, class Maker>
+std::shared_ptr<Made> holding(Made* made, void (*free)(Made*), std::shared_ptr<Maker> maker) {
+    if (!made) return nullptr;
+    return {made, [free, maker = std::move(maker)](Made* m) { free(m); }};
 }
 
 std::optional<std::string> addressSpaceFault(const std::filesystem::path& soundFont) {
@@ -71,7 +72,7 @@ MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
     // fraction of the CPU time, and leaves every other core to the game's own start
     // (bench/README.md).
     omp_set_num_threads(1);
-    settings_.reset(new_fluid_settings());
+    settings_ = holding(new_fluid_settings(), delete_fluid_settings, std::shared_ptr<void>());
     fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRate);
     // The tunes send nothing to the chorus (they set no controller 93), so its unit would
     // only work on silence: without it the music is the same to the sample, and rendering
@@ -81,10 +82,11 @@ MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
     // cuts the last notes' release short and clicks at the seam. The tunes set their own
     // programs at their start, and play() resets the synthesizer before a new tune.
     fluid_settings_setint(settings_.get(), "player.reset-synth", 0);
-    fault_ = soundFontFault(soundFont);
+    const FileBytes start = readRegularFile(soundFont, soundFontHeaderSize);
+    fault_ = start.fault ? start.fault : soundFontFault(start.bytes);
     if (!fault_) fault_ = addressSpaceFault(soundFont);
     if (fault_) return;
-    synth_.reset(new_fluid_synth(settings_.get()));
+    synth_ = holding(new_fluid_synth(settings_.get()), delete_fluid_synth, settings_);
     if (!synth_) {
         fault_ = "FluidSynth cannot make a synthesizer";
     } else if (!loadSoundFont(soundFont)) {
@@ -108,7 +110,7 @@ bool MidiSynth::loadSoundFont(const std::filesystem::path& soundFont) {
 void MidiSynth::play(std::span<const uint8_t> song) {
     if (fault_) return;
     stop();
-    player_.reset(new_fluid_player(synth_.get()));
+    player_ = holding(new_fluid_player(synth_.get()), delete_fluid_player, synth_);
     if (!player_ || fluid_player_add_mem(player_.get(), song.data(), song.size()) != FLUID_OK) {
         player_.reset();
         return;
@@ -170,6 +172,11 @@ void MidiSynth::render(int16_t* frames, int frameCount) {
     std::lock_guard lock(renderMutex_);
     const int gain = gain_;
     for (int i = 0; i < 2 * frameCount; ++i) {
+        // A tune FluidSynth gave up on renders silence, at the cost of silence.
+        if (playing_ && aheadAt_ == ahead_.size() &&
+            fluid_player_get_status(player_.get()) == FLUID_PLAYER_DONE) {
+            playing_ = false;
+        }
         if (playing_ && aheadAt_ == ahead_.size()) {
             // The first block of a tune only fills this buffer, so its first sound is not
             // held back by a whole block's rendering.

@@ -52,12 +52,6 @@ public:
 private:
     bool loadSoundFont(const std::filesystem::path& soundFont);
 
-    struct Free {
-        void operator()(fluid_settings_t* settings) const { delete_fluid_settings(settings); }
-        void operator()(fluid_synth_t* synth) const { delete_fluid_synth(synth); }
-        void operator()(fluid_player_t* player) const { delete_fluid_player(player); }
-    };
-
     int sampleRate_ = 0;
     std::optional<std::string> fault_;
     std::mutex renderMutex_;
@@ -70,8 +64,8 @@ private:
     std::size_t fadeAt_ = 0;
     // The amplitude in 256ths, applied as the music is copied out: heard at the next buffer.
     std::atomic<int> gain_ = 256;
-    // In this order, so the player goes before the synthesizer it plays on.
-    std::unique_ptr<fluid_settings_t, Free> settings_;
-    std::unique_ptr<fluid_synth_t, Free> synth_;
-    std::unique_ptr<fluid_player_t, Free> player_;
+    // Each holds what it was made on, so none can go before it.
+    std::shared_ptr<fluid_settings_t> settings_;
+    std::shared_ptr<fluid_synth_t> synth_;
+    std::shared_ptr<fluid_player_t> player_;
 };

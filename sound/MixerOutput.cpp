@@ -26,6 +26,8 @@ constexpr int bufferFrames = 512;
 // cries came one buffer late or not at all.)
 constexpr int musicBufferFrames = 4096;
 constexpr int effectBufferFrames = 4096;
+// Without a server the effect plays on the mixer's one channel.
+constexpr int effectChannel = 0;
 // Buffers after the effect's last frames, by which the server has played them.
 constexpr int effectTailBuffers = 2;
 
@@ -50,11 +52,50 @@ std::string driverName() {
 
 }  // namespace
 
+// What the music's hook uses on the audio thread. Each buffer is counted as it begins and
+// as it is mixed: one begun and not mixed is held up by our own work, not by the server.
+struct MixerOutput::MusicFeed {
+    explicit MusicFeed(std::shared_ptr<MidiSynth> synth) : synth(std::move(synth)) {}
+
+    std::shared_ptr<MidiSynth> synth;  // null without a SoundFont
+    std::atomic<uint64_t> begun = 0;
+    std::atomic<uint64_t> mixed = 0;
+};
+
+// The feed stays while it is hooked; unhooking waits for the audio thread, so nothing
+// renders after it.
+class MixerOutput::MusicHook {
+public:
+    explicit MusicHook(std::shared_ptr<MusicFeed> feed) : feed_(std::move(feed)) {
+        Mix_HookMusic(
+            [](void* data, Uint8* stream, int bytes) {
+                auto& feed = *static_cast<MusicFeed*>(data);
+                ++feed.begun;
+                if (feed.synth)
+                    feed.synth->render(reinterpret_cast<int16_t*>(stream),
+                                       bytes / int(sizeof(int16_t)) / outputChannels);
+            },
+            feed_.get());
+        Mix_SetPostMix([](void* data, Uint8*, int) { ++static_cast<MusicFeed*>(data)->mixed; },
+                       feed_.get());
+    }
+    ~MusicHook() {
+        Mix_HookMusic(nullptr, nullptr);
+        Mix_SetPostMix(nullptr, nullptr);
+    }
+    MusicHook(const MusicHook&) = delete;
+    MusicHook& operator=(const MusicHook&) = delete;
+
+    const MusicFeed& feed() const { return *feed_; }
+
+private:
+    std::shared_ptr<MusicFeed> feed_;
+};
+
 // The effect's samples and volume, shared with its stream's audio thread.
 struct MixerOutput::EffectStream {
     SDL_AudioDeviceID id = 0;
-    const Uint8* samples = nullptr;
-    Uint32 length = 0;
+    std::shared_ptr<const Mix_Chunk> sound;
     std::atomic<int> volume = MIX_MAX_VOLUME;
     // The audio thread's alone until it sets done.
     Uint32 at = 0;
@@ -65,9 +106,10 @@ struct MixerOutput::EffectStream {
     static void fill(void* data, Uint8* out, int bytes) {
         auto& stream = *static_cast<EffectStream*>(data);
         std::memset(out, 0, std::size_t(bytes));
-        const Uint32 count = std::min(Uint32(bytes), stream.length - stream.at);
+        const Uint32 count = std::min(Uint32(bytes), stream.sound->alen - stream.at);
         if (count > 0) {
-            SDL_MixAudioFormat(out, stream.samples + stream.at, AUDIO_S16SYS, count, stream.volume);
+            SDL_MixAudioFormat(out, stream.sound->abuf + stream.at, AUDIO_S16SYS, count,
+                               stream.volume);
         }
         stream.at += count;
         if (count < Uint32(bytes) && ++stream.tail >= effectTailBuffers) stream.done = true;
@@ -77,8 +119,8 @@ struct MixerOutput::EffectStream {
 MixerOutput::MixerOutput(const SoundSettings& settings)
     : soundsDirectory_(settings.soundsDirectory),
       restAfter_(settings.restAfter),
-      bank_(settings.soundsDirectory, warnings_),
-      synth_(std::make_unique<MidiSynth>(settings.soundFont, outputRate)) {
+      bank_(settings.soundsDirectory),
+      synth_(std::make_shared<MidiSynth>(settings.soundFont, outputRate)) {
     if (const auto fault = synth_->fault()) {
         synth_.reset();
         warnings_.warn("cannot open the SoundFont " + quoted(settings.soundFont) + ": " + *fault +
@@ -93,7 +135,7 @@ MixerOutput::~MixerOutput() {
     SDL_TLSCleanup();
 }
 
-bool MixerOutput::openAudio() {
+bool MixerOutput::startAudio() {
     if (audio_ && deviceLost()) {
         tellLost();
         closeDevice();
@@ -120,58 +162,41 @@ bool MixerOutput::openAudio() {
     return true;
 }
 
-bool MixerOutput::openDevice() {
-    if (!openAudio()) return false;
+bool MixerOutput::openMixerDevice() {
+    if (!startAudio()) return false;
     if (open_) return true;
     const int frames = effectStreams_ ? musicBufferFrames : bufferFrames;
     // Hooked before the device starts, so its first buffer already holds the music.
-    if (synth_) {
-        Mix_HookMusic(
-            [](void* synth, Uint8* stream, int bytes) {
-                static_cast<MidiSynth*>(synth)->render(
-                    reinterpret_cast<int16_t*>(stream),
-                    bytes / int(sizeof(int16_t)) / outputChannels);
-            },
-            synth_.get());
-    }
-    Mix_SetPostMix([](void* mixed, Uint8*, int) { ++*static_cast<std::atomic<uint64_t>*>(mixed); },
-                   &mixed_);
+    hook_ = std::make_unique<MusicHook>(std::make_shared<MusicFeed>(synth_));
     // No changes allowed: SDL converts for the device, so the synthesizer and the files
     // can rely on one rate and layout.
     if (Mix_OpenAudioDevice(outputRate, AUDIO_S16SYS, outputChannels, frames, nullptr, 0) != 0) {
         warnCannotOpen();
+        hook_.reset();
         // SDL stays up only for an effect still playing on its own stream.
-        if (std::none_of(players_.begin(), players_.end(),
-                         [](const Player& p) { return bool(p.stream); })) {
-            closeDevice();
-        }
+        if (!effect_.stream) closeDevice();
         return false;
     }
     open_ = true;
-    Mix_AllocateChannels(effectChannels_);
-    for (const Player& player : players_) {
-        if (!player.music) Mix_Volume(player.channel, player.volume);
-    }
+    Mix_AllocateChannels(1);
+    Mix_Volume(effectChannel, effect_.volume);
     // SDL_mixer does not tell its device's number: it is the one playing that is no
     // effect's stream, numbered from 2 on.
     device_ = 0;
     for (SDL_AudioDeviceID id = 2; id < 34 && !device_; ++id) {
-        const bool effect = std::any_of(players_.begin(), players_.end(), [id](const Player& p) {
-            return p.stream && p.stream->id == id;
-        });
+        const bool effect = effect_.stream && effect_.stream->id == id;
         if (!effect && SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) device_ = id;
     }
     mixedSeenAt_ = soundedAt_ = Clock::now();
     return true;
 }
 
-// The new stream starts before the player's last one closes, as closing it may wait for
+// The new stream starts before the effect's last one closes, as closing it may wait for
 // its audio thread to finish a buffer.
-bool MixerOutput::openEffectStream(Player& player) {
+bool MixerOutput::openEffectStream() {
     auto stream = std::make_unique<EffectStream>();
-    stream->samples = player.sound->abuf;
-    stream->length = player.sound->alen;
-    stream->volume = player.volume;
+    stream->sound = effect_.sound;
+    stream->volume = effect_.volume;
     SDL_AudioSpec wanted{};
     wanted.freq = outputRate;
     wanted.format = AUDIO_S16SYS;
@@ -185,36 +210,36 @@ bool MixerOutput::openEffectStream(Player& player) {
         return false;
     }
     SDL_PauseAudioDevice(stream->id, 0);
-    closeEffectStream(player);
-    player.stream = std::move(stream);
+    closeEffectStream();
+    effect_.stream = std::move(stream);
     soundedAt_ = Clock::now();
     return true;
 }
 
-void MixerOutput::closeEffectStream(Player& player) {
-    if (!player.stream) return;
-    SDL_CloseAudioDevice(player.stream->id);
-    player.stream.reset();
+void MixerOutput::closeEffectStream() {
+    if (!effect_.stream) return;
+    SDL_CloseAudioDevice(effect_.stream->id);
+    effect_.stream.reset();
 }
 
 void MixerOutput::closeDevice() {
     if (!audio_) return;
-    for (Player& player : players_) closeEffectStream(player);
+    closeEffectStream();
     audio_ = false;
     if (!open_) {
         SDL_Quit();
         return;
     }
     // The music fades out at the end too, as at a stop, in the audio thread's next buffer:
-    // waited for a little longer than two buffers of 512 frames, as long as Exit waits.
+    // waited for at most 50 ms, half of what Exit allows the thread; that is four buffers of
+    // 512 frames, but through a server, whose buffers are 4096 frames, the fade may not
+    // have begun by then.
     if (synth_) {
         synth_->stop();
         for (int waited = 0; waited < 50 && !synth_->fadePlayed(); waited += 2) SDL_Delay(2);
     }
-    musicHolder_ = -1;
-    // Mix_HookMusic waits for the audio thread, so nothing renders after it.
-    Mix_HookMusic(nullptr, nullptr);
-    Mix_SetPostMix(nullptr, nullptr);
+    music_.playing = false;
+    hook_.reset();
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
     // The sound is the program's only user of SDL: all of it goes, with its threads and
@@ -228,15 +253,12 @@ bool MixerOutput::deviceLost() const {
     const auto lost = [](SDL_AudioDeviceID id) {
         return id != 0 && SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_PLAYING;
     };
-    return (open_ && lost(device_)) ||
-           std::any_of(players_.begin(), players_.end(),
-                       [&](const Player& p) { return p.stream && lost(p.stream->id); });
+    return (open_ && lost(device_)) || (effect_.stream && lost(effect_.stream->id));
 }
 
 bool MixerOutput::sounding() const {
-    return musicHolder_ >= 0 || (open_ && Mix_Playing(-1) > 0) ||
-           std::any_of(players_.begin(), players_.end(),
-                       [](const Player& p) { return p.stream && !p.stream->done; });
+    return music_.playing || (open_ && Mix_Playing(-1) > 0) ||
+           (effect_.stream && !effect_.stream->done);
 }
 
 void MixerOutput::warnCannotOpen() {
@@ -255,8 +277,8 @@ void MixerOutput::tellLost() {
 std::optional<std::chrono::milliseconds> MixerOutput::idle() {
     if (!audio_) return std::nullopt;
     const auto now = Clock::now();
-    const uint64_t mixed = mixed_;
-    if (!open_ || mixed != mixedSeen_) {
+    const uint64_t mixed = hook_ ? hook_->feed().mixed.load() : 0;
+    if (!open_ || mixed != mixedSeen_ || hook_->feed().begun != mixed) {
         mixedSeen_ = mixed;
         mixedSeenAt_ = now;
     } else if (now - mixedSeenAt_ > stallAfter && driverName() != "pipewire") {
@@ -275,11 +297,8 @@ std::optional<std::chrono::milliseconds> MixerOutput::idle() {
         return std::nullopt;
     }
     // An effect's stream goes as soon as it has played; it is looked at again soon.
-    bool effectPlaying = false;
-    for (Player& player : players_) {
-        if (player.stream && player.stream->done) closeEffectStream(player);
-        if (player.stream) effectPlaying = true;
-    }
+    if (effect_.stream && effect_.stream->done) closeEffectStream();
+    const bool effectPlaying = bool(effect_.stream);
     if (sounding()) soundedAt_ = now;
     const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - soundedAt_);
     if (quiet >= restAfter_) {
@@ -290,82 +309,79 @@ std::optional<std::chrono::milliseconds> MixerOutput::idle() {
     return effectPlaying ? std::min<std::chrono::milliseconds>(next, effectCheckEvery) : next;
 }
 
-void MixerOutput::addPlayer(int id, bool music) {
-    if (std::size_t(id) >= players_.size()) players_.resize(std::size_t(id) + 1);
-    Player& player = players_[std::size_t(id)];
-    player.music = music;
-    if (!music) player.channel = effectChannels_++;
-    if (open_) Mix_AllocateChannels(effectChannels_);
+MixerOutput::Player& MixerOutput::player(PlayerKind kind) {
+    return kind == PlayerKind::Music ? static_cast<Player&>(music_) : effect_;
 }
 
 // One volume scale for both players: SDL_mixer's, 0 to 128.
-void MixerOutput::setVolume(int id, int32_t volume) {
-    Player& player = players_.at(std::size_t(id));
-    player.volume = mixerVolume(volume);
-    if (musicHolder_ == id) synth_->setGain(double(player.volume) / MIX_MAX_VOLUME);
-    if (!player.music && open_) Mix_Volume(player.channel, player.volume);
-    if (player.stream) player.stream->volume = player.volume;
+void MixerOutput::setVolume(PlayerKind kind, int32_t volume) {
+    player(kind).volume = mixerVolume(volume);
+    if (kind == PlayerKind::Music) {
+        if (music_.playing) synth_->setGain(double(music_.volume) / MIX_MAX_VOLUME);
+        return;
+    }
+    if (open_) Mix_Volume(effectChannel, effect_.volume);
+    if (effect_.stream) effect_.stream->volume = effect_.volume;
 }
 
-void MixerOutput::setFile(int id, const std::string& fileName) {
-    Player& player = players_.at(std::size_t(id));
+void MixerOutput::setFile(PlayerKind kind, const std::string& fileName) {
     if (auto fault = bareNameFault(fileName)) {
         warnings_.warn("refusing the sound file name " + quoted(fileName) + ": " + *fault +
                        "; only files of " + quoted(soundsDirectory_) +
                        " are played, and the player keeps its file");
         return;
     }
-    if (fileName == player.name) return;
-    player.name = fileName;
-    if (player.music) {
-        player.tune = bank_.music(fileName);
+    Player& chosen = player(kind);
+    if (fileName == chosen.name) return;
+    chosen.name = fileName;
+    if (kind == PlayerKind::Music) {
+        music_.tune = bank_.music(fileName, warnings_);
     } else {
-        player.sound = bank_.chunk(fileName);
+        effect_.sound = bank_.chunk(fileName, warnings_);
     }
 }
 
-void MixerOutput::start(int id) {
-    players_.at(std::size_t(id)).music ? startMusic(id) : startEffect(id);
+void MixerOutput::start(PlayerKind kind) {
+    kind == PlayerKind::Music ? startMusic() : startEffect();
 }
 
-void MixerOutput::stop(int id) {
-    Player& player = players_.at(std::size_t(id));
-    closeEffectStream(player);
-    if (musicHolder_ == id) {
-        synth_->stop();
-        musicHolder_ = -1;
+void MixerOutput::stop(PlayerKind kind) {
+    if (kind == PlayerKind::Music) {
+        if (music_.playing) synth_->stop();
+        music_.playing = false;
+        return;
     }
-    if (!player.music && open_) Mix_HaltChannel(player.channel);
+    closeEffectStream();
+    if (open_) Mix_HaltChannel(effectChannel);
 }
 
-void MixerOutput::startMusic(int id) {
-    const Player& player = players_[std::size_t(id)];
-    if (!player.tune || !synth_) {
-        stop(id);
+void MixerOutput::startMusic() {
+    if (!music_.tune || !synth_) {
+        stop(PlayerKind::Music);
         return;
     }
     // Before the device opens, for its first buffer.
-    synth_->setGain(double(player.volume) / MIX_MAX_VOLUME);
-    synth_->play(*player.tune);
-    musicHolder_ = id;
-    if (!openDevice()) stop(id);
+    synth_->setGain(double(music_.volume) / MIX_MAX_VOLUME);
+    synth_->play(*music_.tune);
+    music_.playing = true;
+    if (!openMixerDevice()) stop(PlayerKind::Music);
 }
 
-// Playing on the player's own channel first halts what that channel played, so the
-// sound starts again from its beginning.
-void MixerOutput::startEffect(int id) {
-    Player& player = players_[std::size_t(id)];
-    if (!player.sound || !openAudio() || (!effectStreams_ && !openDevice())) {
-        stop(id);
+// Playing on the effect's channel first halts what that channel played, so the sound
+// starts again from its beginning.
+void MixerOutput::startEffect() {
+    if (!effect_.sound || !startAudio() || (!effectStreams_ && !openMixerDevice())) {
+        stop(PlayerKind::Effect);
         return;
     }
     if (effectStreams_) {
-        if (!openEffectStream(player)) stop(id);
+        if (!openEffectStream()) stop(PlayerKind::Effect);
         return;
     }
-    Mix_Volume(player.channel, player.volume);
-    if (Mix_PlayChannel(player.channel, player.sound, 0) < 0) {
-        warnings_.warn("cannot play " + quoted(bank_.pathOf(player.name)) + ": " + sdlError() +
+    Mix_Volume(effectChannel, effect_.volume);
+    // The mixer only reads the samples, which the bank keeps as long as the output.
+    if (Mix_PlayChannel(effectChannel, const_cast<Mix_Chunk*>(effect_.sound.get()), 0) < 0) {
+        warnings_.warn("cannot play " + quoted(bank_.pathOf(effect_.name)) + ": " + sdlError() +
                        "; playing without it");
     }
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,58 +27,63 @@ public:
     MixerOutput(const MixerOutput&) = delete;
     MixerOutput& operator=(const MixerOutput&) = delete;
 
-    void addPlayer(int player, bool music) override;
-    void setVolume(int player, int32_t volume) override;
-    void setFile(int player, const std::string& fileName) override;
-    void start(int player) override;
-    void stop(int player) override;
+    void setVolume(PlayerKind kind, int32_t volume) override;
+    void setFile(PlayerKind kind, const std::string& fileName) override;
+    void start(PlayerKind kind) override;
+    void stop(PlayerKind kind) override;
     std::optional<std::chrono::milliseconds> idle() override;
 
 private:
     struct EffectStream;
+    struct MusicFeed;
+    class MusicHook;
     struct Player {
-        bool music = false;
-        int channel = 0;  // an effect player's mixer channel
         std::string name;
         int volume = MIX_MAX_VOLUME;
+    };
+    struct Music : Player {
         const std::vector<uint8_t>* tune = nullptr;
-        Mix_Chunk* sound = nullptr;
-        // On a sound server an effect plays on a stream of its own.
+        bool playing = false;
+    };
+    struct Effect : Player {
+        std::shared_ptr<const Mix_Chunk> sound;
+        // On a sound server the effect plays on a stream of its own.
         std::unique_ptr<EffectStream> stream;
     };
 
-    // Each readies SDL's audio or the mixer's device if need be, and says whether it is
-    // ready; a fault is told once.
-    bool openAudio();
-    bool openDevice();
-    bool openEffectStream(Player& player);
-    void closeEffectStream(Player& player);
+    // Each readies its part if need be, and says whether it is ready; a fault is told once.
+    // SDL's audio, for the effects' own streams and the mixer's device:
+    bool startAudio();
+    // the mixer's device, which plays the music, and the effects without a server:
+    bool openMixerDevice();
+    bool openEffectStream();
+    void closeEffectStream();
     // Closes every stream and SDL's audio.
     void closeDevice();
     bool deviceLost() const;
     bool sounding() const;
     void warnCannotOpen();
     void tellLost();
-    void startMusic(int player);
-    void startEffect(int player);
+    void startMusic();
+    void startEffect();
+    Player& player(PlayerKind kind);
 
     std::filesystem::path soundsDirectory_;
     std::chrono::milliseconds restAfter_;
     Warnings warnings_;
     SoundBank bank_;
-    std::unique_ptr<MidiSynth> synth_;  // null without a SoundFont
-    std::vector<Player> players_;
-    int effectChannels_ = 0;
-    // There is one synthesizer: the music player that started it last holds it.
-    int musicHolder_ = -1;
+    std::shared_ptr<MidiSynth> synth_;  // null without a SoundFont
+    Music music_;
+    Effect effect_;
 
     bool audio_ = false;          // SDL's audio is initialised
     bool effectStreams_ = false;  // and its driver mixes streams of their own
     bool open_ = false;           // the mixer's device, for the music, is open
     // SDL's number for the mixer's device, to ask whether it was lost; 0 when unknown.
     SDL_AudioDeviceID device_ = 0;
-    // Buffers mixed, counted on the audio thread, to tell a server that stopped answering.
-    std::atomic<uint64_t> mixed_ = 0;
+    // The music's hook while the mixer's device is open; its buffers, counted on the audio
+    // thread, tell a server that stopped answering.
+    std::unique_ptr<MusicHook> hook_;
     uint64_t mixedSeen_ = 0;
     std::chrono::steady_clock::time_point mixedSeenAt_;
     std::chrono::steady_clock::time_point soundedAt_;

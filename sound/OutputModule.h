@@ -10,18 +10,17 @@
 
 // The sound output, in the module brelmoor_mixer with SDL_mixer and FluidSynth, so the game
 // starts without loading those libraries. Called on the players' worker thread only.
+enum class PlayerKind { Music, Effect };
+
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
 
-    // Players are numbered from 0. Each effect player has a mixer channel of its own; the
-    // music players share the one synthesizer.
-    virtual void addPlayer(int player, bool music) = 0;
-    // The players' four operations, as SoundPlayer describes them.
-    virtual void setVolume(int player, int32_t volume) = 0;
-    virtual void setFile(int player, const std::string& name) = 0;
-    virtual void start(int player) = 0;
-    virtual void stop(int player) = 0;
+    // The two players' four operations, as SoundPlayer describes them.
+    virtual void setVolume(PlayerKind player, int32_t volume) = 0;
+    virtual void setFile(PlayerKind player, const std::string& name) = 0;
+    virtual void start(PlayerKind player) = 0;
+    virtual void stop(PlayerKind player) = 0;
     // Called whenever the worker has nothing queued, and again after the time it returns:
     // the output closes its device once all has been quiet for a while, and notices a lost
     // device. Nothing means the device is closed.

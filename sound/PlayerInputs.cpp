@@ -86,17 +86,38 @@ std::optional<std::string> regularFileFault(const std::filesystem::path& path) {
 
 // SDL reads the chunks up to the sound data, and makes room for each chunk's claimed
 // length before it reads it: a few bytes claiming gigabytes would take them, only for SDL
-// to find the file too short.
+// to find the file too short. A few kilobytes at a rate of 1 Hz would last hours once
+// converted to the output's rate, and take gigabytes.
 std::optional<std::string> wavFault(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return "the file is empty";
     if (!named(bytes, 0, "RIFF") || !named(bytes, 8, "WAVE")) return "not a WAV file";
+    uint32_t channels = 0;
+    uint32_t rate = 0;
+    uint32_t bits = 0;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
         const uint32_t length = littleEndian(bytes.subspan(at + 4, 4));
         if (length > bytes.size() - at - 8) return "the file ends inside a chunk";
-        if (named(bytes, at, "data")) break;
+        if (named(bytes, at, "fmt ") && length >= 16) {
+            channels = littleEndian(bytes.subspan(at + 10, 2));
+            rate = littleEndian(bytes.subspan(at + 12, 4));
+            bits = littleEndian(bytes.subspan(at + 22, 2));
+        }
+        if (named(bytes, at, "data")) {
+            if (rate == 0 || channels == 0) break;
+            // No encoding SDL decodes takes fewer than 2 bits a sample.
+            const double most = double(length) * 8 / (std::max(bits, 2u) * channels) / rate;
+            if (const auto fault = cryLengthFault(most)) return fault;
+            break;
+        }
         at += 8 + std::size_t(length) + (length & 1);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> cryLengthFault(double seconds) {
+    if (seconds <= longestCrySeconds) return std::nullopt;
+    return "it would play for up to " + std::to_string(std::llround(seconds)) +
+           " s, and a cry lasts " + std::to_string(int(longestCrySeconds)) + " s at most";
 }
 
 // A SoundFont is a RIFF file of form "sfbk".

@@ -36,6 +36,11 @@ std::optional<std::string> regularFileFault(const std::filesystem::path& path);
 // Why the bytes are not a WAV file, or nothing when they may be one; SDL_mixer's own
 // error would say it in its words ("Mix_LoadWAV_RW with NULL src" for an empty file).
 std::optional<std::string> wavFault(std::span<const uint8_t> bytes);
+// The game's cry lasts a second; one that lasts minutes is no cry, and converted to the
+// output's rate would take hundreds of megabytes.
+constexpr double longestCrySeconds = 10;
+// Why a cry of this length is refused, or nothing when it is short enough.
+std::optional<std::string> cryLengthFault(double seconds);
 
 // Why a file starting with these bytes is not a SoundFont, or nothing when it may be one.
 std::optional<std::string> soundFontFault(std::span<const uint8_t> start);

@@ -31,39 +31,37 @@ void warn(const std::string& message) { printSoundWarning(message); }
 // Each call of a player is queued as it is for the worker, which makes it on the output.
 class QueuedPlayer final : public SoundPlayer {
 public:
-    QueuedPlayer(std::shared_ptr<SoundWorker> worker, std::shared_ptr<Sound::Output> output, int id,
-                 bool music)
-        : worker_(std::move(worker)), output_(std::move(output)), id_(id) {
-        post([music](SoundOutput& output, int id) { output.addPlayer(id, music); });
-    }
+    QueuedPlayer(std::shared_ptr<SoundWorker> worker, std::shared_ptr<Sound::Output> output,
+                 PlayerKind kind)
+        : worker_(std::move(worker)), output_(std::move(output)), kind_(kind) {}
     ~QueuedPlayer() override {
-        post([](SoundOutput& output, int id) { output.stop(id); });
+        post([](SoundOutput& output, PlayerKind kind) { output.stop(kind); });
     }
 
     void SetVolume(int32_t volume) override {
-        post([volume](SoundOutput& output, int id) { output.setVolume(id, volume); });
+        post([volume](SoundOutput& output, PlayerKind kind) { output.setVolume(kind, volume); });
     }
     void SetFile(const std::string& fileName) override {
-        post([fileName](SoundOutput& output, int id) { output.setFile(id, fileName); });
+        post([fileName](SoundOutput& output, PlayerKind kind) { output.setFile(kind, fileName); });
     }
     void StartPlayback() override {
-        post([](SoundOutput& output, int id) { output.start(id); });
+        post([](SoundOutput& output, PlayerKind kind) { output.start(kind); });
     }
     void StopPlayback() override {
-        post([](SoundOutput& output, int id) { output.stop(id); });
+        post([](SoundOutput& output, PlayerKind kind) { output.stop(kind); });
     }
 
 private:
     template <class Call>
     void post(Call call) {
-        worker_->post([output = output_, id = id_, call] {
-            output->run([&](SoundOutput& o) { call(o, id); });
+        worker_->post([output = output_, kind = kind_, call] {
+            output->run([&](SoundOutput& o) { call(o, kind); });
         });
     }
 
     std::shared_ptr<SoundWorker> worker_;
     std::shared_ptr<Sound::Output> output_;
-    int id_ = 0;
+    PlayerKind kind_ = PlayerKind::Music;
 };
 
 }  // namespace
@@ -126,12 +124,12 @@ void Sound::Output::run(Call call) {
     }
 }
 
-std::unique_ptr<SoundPlayer> Sound::makePlayer(bool music) {
-    return std::make_unique<QueuedPlayer>(worker_, output_, players_++, music);
+std::unique_ptr<SoundPlayer> Sound::makeMusicPlayer() {
+    return std::make_unique<QueuedPlayer>(worker_, output_, PlayerKind::Music);
 }
 
-std::unique_ptr<SoundPlayer> Sound::makeMusicPlayer() { return makePlayer(true); }
-
-std::unique_ptr<SoundPlayer> Sound::makeEffectPlayer() { return makePlayer(false); }
+std::unique_ptr<SoundPlayer> Sound::makeEffectPlayer() {
+    return std::make_unique<QueuedPlayer>(worker_, output_, PlayerKind::Effect);
+}
 
 void Sound::waitUntilIdle() { worker_->waitUntilIdle(); }

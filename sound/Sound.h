@@ -30,10 +30,11 @@ public:
 
     void open();
 
+    // The game's two players: a second one of a kind would be the same player.
     // The music player repeats its file until it is stopped; its files are MIDI.
     std::unique_ptr<SoundPlayer> makeMusicPlayer();
-    // The effect player plays its file once on a mixer channel of its own, from the
-    // start at each StartPlayback; its files are WAV.
+    // The effect player plays its file once, from the start at each StartPlayback; its
+    // files are WAV.
     std::unique_ptr<SoundPlayer> makeEffectPlayer();
 
     // Blocks until every call made so far has been carried out (after open(), when the
@@ -50,9 +51,6 @@ public:
     struct Output;
 
 private:
-    std::unique_ptr<SoundPlayer> makePlayer(bool music);
-
     std::shared_ptr<Output> output_;
     std::shared_ptr<SoundWorker> worker_;
-    int players_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,18 +19,23 @@ class Warnings;
 inline constexpr int outputRate = 44100;
 inline constexpr int outputChannels = 2;
 
+// A WAV file's bytes decoded to the mixer's format into samples, with no device open, or
+// why they cannot be played.
+std::optional<std::string> decodeCry(std::span<const uint8_t> bytes, std::vector<uint8_t>& samples);
+
 // The sound files of one sounds directory by bare name, each read, checked and loaded once
 // and kept through every opening of the device: the game sets its music file at every
 // start. A file that cannot be played is remembered as such, and neither read nor warned
 // about again. Worker thread only.
 class SoundBank {
 public:
-    SoundBank(std::filesystem::path directory, Warnings& warnings);
+    explicit SoundBank(std::filesystem::path directory) : directory_(std::move(directory)) {}
 
     // A checked MIDI file, or null after a warning.
-    const std::vector<uint8_t>* music(const std::string& name);
-    // A WAV file decoded to the mixer's format, with no device open, or null after a warning.
-    Mix_Chunk* chunk(const std::string& name);
+    const std::vector<uint8_t>* music(const std::string& name, Warnings& warnings);
+    // A WAV file decoded to the mixer's format, with no device open, or null after a warning;
+    // whatever plays it holds its samples.
+    std::shared_ptr<const Mix_Chunk> chunk(const std::string& name, Warnings& warnings);
     std::filesystem::path pathOf(const std::string& name) const { return directory_ / name; }
 
 private:
@@ -40,13 +46,12 @@ private:
     };
 
     // The file's bytes, or nothing after a warning.
-    std::optional<std::vector<uint8_t>> read(const std::string& name);
-    std::optional<std::vector<uint8_t>> loadMusic(const std::string& name);
-    std::unique_ptr<Decoded> loadChunk(const std::string& name);
-    void cannotPlay(const std::string& name, const std::string& why);
+    std::optional<std::vector<uint8_t>> read(const std::string& name, Warnings& warnings);
+    std::optional<std::vector<uint8_t>> loadMusic(const std::string& name, Warnings& warnings);
+    std::shared_ptr<Decoded> loadChunk(const std::string& name, Warnings& warnings);
+    void cannotPlay(const std::string& name, const std::string& why, Warnings& warnings);
 
     std::filesystem::path directory_;
-    Warnings& warnings_;
     std::map<std::string, std::optional<std::vector<uint8_t>>> music_;
-    std::map<std::string, std::unique_ptr<Decoded>> chunks_;
+    std::map<std::string, std::shared_ptr<Decoded>> chunks_;
 };

@@ -3,6 +3,7 @@
 #include "SoundTest.h"
 #include "sound/PlayerInputs.h"
 #include "tools/MidiTrack.h"
+#include "support/WavFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +128,69 @@ const Fault faults[] = {
          writeFile(f.sounds / "Arg.wav", wav);
          return "cannot play " + in(f, "Arg.wav") +
                 ": the file ends inside a chunk; playing without it";
+     }},
+    // Hostile files that pass the checks above. Converted to the output's rate, each cry
+    // below would take from hundreds of megabytes to gigabytes.
+    {"MsAdpcmCryAt1Hz", false,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         writeFile(f.sounds / "Arg.wav", msAdpcmWav(1, 2048));
+         return "cannot play " + in(f, "Arg.wav") +
+                ": it would play for up to 4096 s, and a cry lasts 10 s at most; playing "
+                "without it";
+     }},
+    {"CryAt1HzOf8kB", false,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         writeFile(f.sounds / "Arg.wav", wavFile(std::vector<int16_t>(4096, 1000), 1));
+         return "cannot play " + in(f, "Arg.wav") +
+                ": it would play for up to 4096 s, and a cry lasts 10 s at most";
+     }},
+    {"CryAt1HzOf12kB", false,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         writeFile(f.sounds / "Arg.wav", wavFile(std::vector<int16_t>(6144, 1000), 1));
+         return "cannot play " + in(f, "Arg.wav") +
+                ": it would play for up to 6144 s, and a cry lasts 10 s at most";
+     }},
+    {"CryOf2MBAt8Hz", false,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         writeFile(f.sounds / "Arg.wav", wavFile(std::vector<int16_t>(1 << 20, 1000), 8));
+         return "cannot play " + in(f, "Arg.wav") +
+                ": it would play for up to 131072 s, and a cry lasts 10 s at most";
+     }},
+    {"CryOf2MBAt100Hz", false,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         writeFile(f.sounds / "Arg.wav", wavFile(std::vector<int16_t>(1 << 20, 1000), 100));
+         return "cannot play " + in(f, "Arg.wav") +
+                ": it would play for up to 10486 s, and a cry lasts 10 s at most";
+     }},
+    // FluidSynth's player would spin in the audio thread on each of these for good, or
+    // keep it busy for music no one could hear as such.
+    {"MusicOf128Tracks", true,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         writeFile(f.sounds / "pirate.mid",
+                   midiOfTracks(128, {0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0, 0x00, 0xff,
+                                      0x2f, 0x00}));
+         return "cannot play " + in(f, "pirate.mid") +
+                ": 128 tracks, more than the 127 the synthesizer plays; playing without it";
+     }},
+    {"MusicWithAnEmptyChunkBeforeItsTrack", true,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         auto file = tune;
+         file.insert(file.begin() + 14, {'X', 'F', 'I', 'H', 0, 0, 0, 0});
+         writeFile(f.sounds / "pirate.mid", file);
+         return "cannot play " + in(f, "pirate.mid") +
+                ": a chunk that is not a track comes before a track; playing without it";
+     }},
+    {"MusicOf600000RunningStatusNotes", true,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         writeFile(f.sounds / "pirate.mid", runningNotes(600000, 1));
+         return "cannot play " + in(f, "pirate.mid") +
+                ": the music has more than 500000 events; playing without it";
+     }},
+    {"Music2000NotesOnOneTick", true,
+     [](const SoundTest::Folders& f, SoundSettings&) {
+         writeFile(f.sounds / "pirate.mid", runningNotes(2000, 0));
+         return "cannot play " + in(f, "pirate.mid") +
+                ": the music starts more than 500 notes a second; playing without it";
      }},
     {"NoSoundFont", true,
      [](const SoundTest::Folders& f, SoundSettings& settings) {

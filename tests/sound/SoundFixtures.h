@@ -26,4 +26,13 @@ std::vector<uint8_t> fluteTune(const std::vector<FluteNote>& notes, double lengt
 // The frequency of a MIDI key.
 double keyFrequency(int key);
 
+// Files a hostile player might put in place of the game's own.
+// A MIDI file of this many tracks, each holding these events.
+std::vector<uint8_t> midiOfTracks(uint16_t count, const std::vector<uint8_t>& events);
+// A MIDI file of notes of key 0 to 127 in turn, each started by running status after the
+// first, this many ticks apart; the track lasts a quarter after the last.
+std::vector<uint8_t> runningNotes(int count, uint8_t ticksApart);
+// A mono MS ADPCM WAV file at this rate, of this many bytes of silent blocks.
+std::vector<uint8_t> msAdpcmWav(uint32_t rate, uint32_t dataBytes);
+
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);

@@ -47,22 +47,6 @@ struct Track {
     }
 };
 
-// The length through the tempo map, at 120 quarters a minute until the first tempo.
-double secondsOf(std::vector<std::pair<uint64_t, uint32_t>> tempos, uint64_t end,
-                 uint32_t division) {
-    std::ranges::stable_sort(tempos, {}, [](const auto& tempo) { return tempo.first; });
-    uint64_t tick = 0;
-    double microsecondsPerQuarter = 500000;
-    double seconds = 0;
-    for (const auto& [at, tempo] : tempos) {
-        if (at >= end) break;
-        seconds += double(at - tick) * microsecondsPerQuarter / division / 1e6;
-        tick = at;
-        microsecondsPerQuarter = tempo;
-    }
-    return seconds + double(end - tick) * microsecondsPerQuarter / division / 1e6;
-}
-
 }  // namespace
 
 MidiReading readMidi(std::span<const uint8_t> bytes) {

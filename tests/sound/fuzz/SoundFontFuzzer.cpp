@@ -4,7 +4,6 @@
 #include "sound/PlayerInputs.h"
 
 #include <fluidsynth.h>
-#include <omp.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -59,8 +58,6 @@ fluid_synth_t* synth = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
         fluid_set_log_function(level, nullptr, nullptr);
-    // As the game loads it: on one thread.
-    omp_set_num_threads(1);
     fluid_settings_t* settings = new_fluid_settings();
     synth = new_fluid_synth(settings);
     fluid_sfloader_t* loader = new_fluid_defsfloader(settings);

@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: MIT
 # Writes the fuzzers' small seed files, besides the game's own sounds (assets/sounds), into
 # tests/sound/fuzz/seeds: MIDI files with the events the reader knows, the cry's WAV in each
-# encoding SDL decodes (made by sox), and a SoundFont of one preset holding one short sample.
+# encoding SDL decodes (made by sox), a SoundFont of one preset holding one short sample, and
+# small hostile files of each kind the game refuses. Seeds the fuzzers found stay beside them.
 #   tests/sound/fuzz/make-seeds.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 seeds=$here/seeds
-rm -rf "$seeds"
+
 mkdir -p "$seeds/midi" "$seeds/wav" "$seeds/soundfont"
 
 python3 - "$seeds" <<'PY'
@@ -67,6 +68,32 @@ pdta = listof(
         struct.pack("<20sIIIIIBbHH", b"EOS", 0, 0, 0, 0, 0, 0, 0, 0, 0)))
 open(f"{seeds}/soundfont/one-sample.sf2", "wb").write(
     riff(b"RIFF", b"sfbk" + info + sdta + pdta))
+
+# Hostile tunes that FluidSynth's player spins on or that keep it busy: 128 tracks, another
+# chunk before the track, and notes by running status, all on one tick.
+note_track = bytes(note + end)
+open(f"{seeds}/midi/128-tracks.mid", "wb").write(midi(1, 480, *([note_track] * 128)))
+open(f"{seeds}/midi/chunk-before-track.mid", "wb").write(
+    chunk(b"MThd", struct.pack(">HHH", 0, 1, 480)) + chunk(b"XFIH", b"") +
+    chunk(b"MTrk", note_track))
+running = [0x00, 0x90] + [b for i in range(300) for b in ((0,) if i else ()) + (i % 128, 100)]
+open(f"{seeds}/midi/notes-on-one-tick.mid", "wb").write(
+    midi(0, 480, running + [0x83, 0x60, 0xB0, 123, 0] + end))
+
+# Cries of a few kilobytes at 1 Hz, in 16-bit PCM and in MS ADPCM, and one at 8 Hz: each
+# lasts hours once converted to the output's rate.
+def wav(fmt, data):
+    return riff(b"RIFF", b"WAVE" + riff(b"fmt ", fmt) + riff(b"data", data))
+
+def pcm(rate):
+    return struct.pack("<HHIIHH", 1, 1, rate, rate * 2, 2, 16)
+
+coefficients = [(256, 0), (512, -256), (0, 0), (192, 64), (240, 0), (460, -208), (392, -232)]
+adpcm = struct.pack("<HHIIHHHHH", 2, 1, 1, 1, 256, 4, 32, 500, 7) + b"".join(
+    struct.pack("<hh", *c) for c in coefficients)
+open(f"{seeds}/wav/pcm-1hz.wav", "wb").write(wav(pcm(1), bytes(range(256)) * 32))
+open(f"{seeds}/wav/pcm-8hz.wav", "wb").write(wav(pcm(8), bytes(range(256)) * 16))
+open(f"{seeds}/wav/ms-adpcm-1hz.wav", "wb").write(wav(adpcm, (b"\0\x10" + b"\0" * 254) * 8))
 PY
 
 # The cry, shortened, in each encoding SDL's WAV reader decodes.
