@@ -196,8 +196,8 @@ public:
         const uint32_t block = blockFrames * channels * 2;
         const pa_buffer_attr buffering{uint32_t(-1), 2 * block, uint32_t(-1), block, uint32_t(-1)};
         int error = 0;
-        pulse_ = pa_simple_new(nullptr, "output_bench", PA_STREAM_PLAYBACK, nullptr, "tune", &format,
-                               nullptr, &buffering, &error);
+        pulse_ = pa_simple_new(nullptr, "output_bench", PA_STREAM_PLAYBACK, nullptr, "tune",
+                               &format, nullptr, &buffering, &error);
         if (!pulse_) {
             fault = pa_strerror(error);
             return;

@@ -286,8 +286,8 @@ std::optional<std::chrono::milliseconds> MixerOutput::idle() {
         // answers again. SDL's PipeWire driver mixes when the server asks and tells of no
         // loss: there a stream no longer asked for is a lost one, closed at once below.
         if (!std::exchange(stalledTold_, true)) {
-            warnings_.warn("the sound server stopped answering (audio driver \"" +
-                           driverName() + "\"); playing on silently until it answers again");
+            warnings_.warn("the sound server stopped answering (audio driver \"" + driverName() +
+                           "\"); playing on silently until it answers again");
         }
         return checkEvery;
     }
@@ -386,6 +386,4 @@ void MixerOutput::startEffect() {
     }
 }
 
-SoundOutput* brelmoorMakeOutput(const SoundSettings& settings) {
-    return new MixerOutput(settings);
-}
+SoundOutput* brelmoorMakeOutput(const SoundSettings& settings) { return new MixerOutput(settings); }

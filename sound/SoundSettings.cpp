@@ -14,9 +14,7 @@ std::filesystem::path besideProgram(const std::filesystem::path& relative) {
 
 }  // namespace
 
-std::filesystem::path defaultSoundsDirectory() {
-    return besideProgram(BRELMOOR_SOUNDS_FOLDER);
-}
+std::filesystem::path defaultSoundsDirectory() { return besideProgram(BRELMOOR_SOUNDS_FOLDER); }
 
 std::filesystem::path defaultSoundFont() { return BRELMOOR_SOUNDFONT; }
 

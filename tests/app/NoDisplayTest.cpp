@@ -67,9 +67,8 @@ private slots:
                                                           QFileDevice::WriteOwner |
                                                           QFileDevice::ExeOwner));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name :
-             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR",
-              "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP"})
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR",
+                                 "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP"})
             env.remove(name);
         for (const QString& setting : settings) {
             const QString name = setting.section('=', 0, 0), value = setting.section('=', 1);

@@ -2,8 +2,8 @@
 #include "SoundFixtures.h"
 #include "SoundTest.h"
 #include "sound/PlayerInputs.h"
-#include "tools/MidiTrack.h"
 #include "support/WavFile.h"
+#include "tools/MidiTrack.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,8 +93,9 @@ const Fault faults[] = {
     {"TimeSignatureOfNoNoteValue", true,
      [](const SoundTest::Folders& f, SoundSettings&) {
          std::vector<uint8_t> file = midiHeader(0, 1, 480);
-         const auto track = trackChunk({0x00, 0xff, 0x58, 0x04, 0x04, 0x28, 0x18, 0x08, 0x00, 0x90,
-                                        60, 100, 0x83, 0x60, 0x80, 60, 0, 0x00, 0xff, 0x2f, 0x00});
+         const auto track =
+             trackChunk({0x00, 0xff, 0x58, 0x04, 0x04, 0x28, 0x18, 0x08, 0x00, 0x90, 60,
+                         100,  0x83, 0x60, 0x80, 60,   0,    0x00, 0xff, 0x2f, 0x00});
          file.insert(file.end(), track.begin(), track.end());
          writeFile(f.sounds / "pirate.mid", file);
          return "cannot play " + in(f, "pirate.mid") +

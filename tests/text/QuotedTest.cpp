@@ -25,12 +25,22 @@ TEST(Quoted, EscapesWhatCouldForgeALineOrCommandTheTerminal) {
         {"DEL", "a\x7f", "\"a\\x7f\""},
         {"letters of other scripts", "Ünïcödé \xe2\x9b\xb5 \xf0\x9f\x8f\xb4",
          "\"Ünïcödé \xe2\x9b\xb5 \xf0\x9f\x8f\xb4\""},
-        {"a C1 control, CSI", "a\xc2\x9b" "31m", "\"a\\xc2\\x9b31m\""},
-        {"a right-to-left override", "a\xe2\x80\xae" "cba", "\"a\\xe2\\x80\\xaecba\""},
+        {"a C1 control, CSI",
+         "a\xc2\x9b"
+         "31m",
+         "\"a\\xc2\\x9b31m\""},
+        {"a right-to-left override",
+         "a\xe2\x80\xae"
+         "cba",
+         "\"a\\xe2\\x80\\xaecba\""},
         {"the first embedding, LRE", "\xe2\x80\xaa", "\"\\xe2\\x80\\xaa\""},
-        {"the first and last isolates", "\xe2\x81\xa6" "a\xe2\x81\xa9",
+        {"the first and last isolates",
+         "\xe2\x81\xa6"
+         "a\xe2\x81\xa9",
          "\"\\xe2\\x81\\xa6a\\xe2\\x81\\xa9\""},
-        {"line and paragraph separators", "a\xe2\x80\xa8" "b\xe2\x80\xa9",
+        {"line and paragraph separators",
+         "a\xe2\x80\xa8"
+         "b\xe2\x80\xa9",
          "\"a\\xe2\\x80\\xa8b\\xe2\\x80\\xa9\""},
         {"marks beside the controls stay", "\xe2\x80\x8f\xe2\x80\xaf\xe2\x81\xaa",
          "\"\xe2\x80\x8f\xe2\x80\xaf\xe2\x81\xaa\""},
