@@ -9,12 +9,13 @@ usage() {
 usage: $0 run|test|deb|bench|--help
   run     build the game alone and start it
   test    build everything and run every test, in stages that each stop at a failure:
-            1. the everyday build (preset dev) and its unit and window tests, in a few minutes
-            2. the release build (preset default) and every test
-            3. the fuzzers, two at a time, for about a minute each (preset fuzz)
-            4. every test again under AddressSanitizer, LeakSanitizer and UBSan (preset asan)
-            5. the sound's and the rules' tests under ThreadSanitizer (preset tsan)
-            6. a check that no test was skipped, since every tool they use is installed
+            1. every C++ file as clang-format lays it out, or a diff of each that is not
+            2. the everyday build (preset dev) and its unit and window tests, in a few minutes
+            3. the release build (preset default) and every test
+            4. the fuzzers, two at a time, for about a minute each (preset fuzz)
+            5. every test again under AddressSanitizer, LeakSanitizer and UBSan (preset asan)
+            6. the sound's and the rules' tests under ThreadSanitizer (preset tsan)
+            7. a check that no test was skipped, since every tool they use is installed
   deb     build the Debian package and print its path, build/brelmoor_<version>_<arch>.deb
   bench   build and run every benchmark (the programs build/bin/*_bench)
 Each mode first installs the Debian packages it needs that are missing, with apt-get as root
@@ -89,6 +90,8 @@ test_packages=(
     # the reproducible package's test: two clones of the commit, and diffoscope to show
     # where two packages differ
     git diffoscope-minimal
+    # the format check
+    clang-format
     # the fuzzers: clang with libFuzzer and the sanitizers' runtime, and clang's OpenMP,
     # which the sound module links, as the fuzzers' build configures it with clang
     clang libclang-rt-14-dev libomp-14-dev
@@ -141,9 +144,10 @@ case "$mode" in
         exec build-package/games/brelmoor
         ;;
     test)
-        # Each run leaves a JUnit report, ctest-junit.xml in its tree, which the last stage
-        # reads for skipped tests. The quick tests of the everyday build come first, so a
-        # broken build or rule shows within minutes.
+        # The layout first, then the quick tests of the everyday build, so a misformatted
+        # file, a broken build or a broken rule shows within minutes. Each run leaves a JUnit
+        # report, ctest-junit.xml in its tree, which the last stage reads for skipped tests.
+        tests/support/format-check.sh
         build dev
         ctest --preset dev --parallel "$(nproc)" --output-junit "$PWD/build-dev/ctest-junit.xml"
         build default
