@@ -76,6 +76,9 @@ test_packages=(
     pulseaudio pulseaudio-utils pipewire wireplumber pipewire-pulse dbus-daemon
     # real-window tests
     xvfb xauth xdotool openbox imagemagick x11-utils
+    # the whole game under KDE's window manager on X11, and wmctrl to ask it to maximize a
+    # window as a pager does
+    kwin-x11 wmctrl
     # real-compositor tests: sway with wtype and grim as an unprivileged user, weston
     sway wtype grim weston passwd
     # GNOME's compositor with XWayland, the PipeWire its screen cast needs, GStreamer to take

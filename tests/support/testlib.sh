@@ -203,17 +203,26 @@ print(sum(max(map(abs, samples[i:i + tenth])) > 300 for i in range(0, len(sample
 PY
 }
 
-# The tools of a real X session and its key events and clicks.
+# needXDisplay [WINDOW_MANAGER]: the tools of a real X session and its key events and clicks,
+# with openbox, or with kwin, KDE's window manager, and wmctrl to ask it as a pager does.
 needXDisplay() {
     needTool Xvfb xvfb
-    needTool openbox openbox
     needTool xdotool xdotool
+    case ${1:-openbox} in
+    openbox) needTool openbox openbox ;;
+    kwin)
+        needTool kwin_x11 kwin-x11
+        needTool dbus-run-session dbus
+        needTool wmctrl wmctrl
+        needTool xprop x11-utils
+        ;;
+    esac
 }
 
-# startXDisplay WORK_DIR: a real X session of its own, Xvfb on a free display number with
-# openbox on it; exports DISPLAY.
+# startXDisplay WORK_DIR [WINDOW_MANAGER]: a real X session of its own, Xvfb on a free display
+# number with openbox, or with kwin_x11 as a Plasma session on X11 runs it; exports DISPLAY.
 startXDisplay() {
-    local work=$1
+    local work=$1 manager=${2:-openbox}
     exec 3>"$work/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     pids+=($!)
@@ -224,10 +233,41 @@ startXDisplay() {
         return 1
     fi
     export DISPLAY=":$(head -n1 "$work/display")"
+    if [ "$manager" = kwin ]; then
+        startKWin "$work"
+        return
+    fi
     openbox >"$work/openbox.log" 2>&1 &
     pids+=($!)
     # The window manager is up well before the first window.
     sleep 0.5
+}
+
+# startKWin WORK_DIR: kwin_x11 on the X display, without compositing, which Xvfb cannot give
+# it. Its shortcuts come from kglobalaccel, which its own D-Bus session starts for it; both
+# keep their settings in WORK_DIR/kwin, never in the user's home. Ending kwin ends the session.
+startKWin() {
+    local work=$1 home=$1/kwin
+    mkdir -p -m 700 "$home"
+    env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+        XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$home}" \
+        QT_QPA_PLATFORM=xcb KWIN_COMPOSE=N \
+        dbus-run-session -- sh -c 'echo $$ >"$0"; exec kwin_x11 --replace' "$work/kwin.pid" \
+        >"$work/kwin.log" 2>&1 &
+    if waitFor 10 "" test -s "$work/kwin.pid"; then
+        pids+=("$(cat "$work/kwin.pid")")
+        waitFor 20 "" kwinManages && return
+    fi
+    echo "FAIL: kwin_x11 did not start; it said:" >&2
+    cat "$work/kwin.log" >&2
+    return 1
+}
+
+# kwinManages: kwin names itself on the display as its window manager.
+kwinManages() {
+    local check
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) || return 1
+    xprop -id "${check##* }" _NET_WM_NAME 2>/dev/null | grep -q '"KWin"'
 }
 
 # startSway WORK_DIR: sway on its headless backend, without XWayland, in XDG_RUNTIME_DIR;

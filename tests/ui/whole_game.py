@@ -10,9 +10,11 @@ On X11 the keys and the screenshot of the list come from xdotool and ImageMagick
 and focus from swaymsg, and the screenshot from grim. With --mutter, on GNOME's compositor,
 where the game runs through XWayland: keys and clicks through mutter's remote-desktop
 interface, screenshots from its screen cast, window geometry and focus from the X server,
-and the title bars mutter draws read from their pixels.
+and the title bars mutter draws read from their pixels. With --kwin, on KDE's kwin_x11: as on
+X11, and each window the game shows, the name prompt among them, is asked to maximize as a
+Plasma desktop asks, and must keep its size.
 
-usage: whole_game.py [--wayland | --mutter] OUTPUT_DIR NAME EXPECTED_LINE
+usage: whole_game.py [--wayland | --mutter | --kwin] OUTPUT_DIR NAME EXPECTED_LINE
 """
 import json
 import os
@@ -96,6 +98,19 @@ def wait_for_clock(app, seconds=5):
     return wait_for("a running clock", running, seconds)
 
 
+def configured_sizes(window, act):
+    """Every size the X server gives the X11 window while act() runs, as xev hears them."""
+    with subprocess.Popen(["xev", "-id", window, "-event", "structure"],
+                          stdout=subprocess.PIPE, text=True) as xev:
+        time.sleep(0.5)
+        act()
+        time.sleep(1)
+        xev.terminate()
+        events = xev.stdout.read()
+    return {(int(w), int(h))
+            for w, h in re.findall(r"ConfigureNotify.*?width (\d+), height (\d+)", events, re.S)}
+
+
 def ship_place(app):
     ship = named(app, Atspi.Role.FILLER, lambda name: name == "Ship")
     box = ship.get_extents(Atspi.CoordType.SCREEN)
@@ -149,6 +164,24 @@ class X11:
     def window(self, title):
         return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], check=True,
                               capture_output=True, text=True).stdout.split()[0]
+
+    def geometry(self, window):
+        """The client area's place and size on the screen, and the frame's top height."""
+        info = subprocess.run(["xwininfo", "-id", window], check=True, capture_output=True,
+                              text=True).stdout
+        value = {key: int(re.search(rf"{key}:\s+(-?\d+)", info).group(1))
+                 for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width",
+                             "Height")}
+        extents = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], check=True,
+                                 capture_output=True, text=True).stdout
+        top = int(extents.split("=")[1].split(",")[2])
+        return (value["Absolute upper-left X"], value["Absolute upper-left Y"], value["Width"],
+                value["Height"], top)
+
+    def find(self, title):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                               capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
 
     def check_taskbar(self, title, listed):
         """The main window has a taskbar entry; the tool windows have none."""
@@ -257,19 +290,6 @@ class Mutter(X11):
         for character in text:
             self.desktop.key(character, 0.04)
 
-    def geometry(self, window):
-        """The client area's place and size on the screen, and the frame's top height."""
-        info = subprocess.run(["xwininfo", "-id", window], check=True, capture_output=True,
-                              text=True).stdout
-        value = {key: int(re.search(rf"{key}:\s+(-?\d+)", info).group(1))
-                 for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width",
-                             "Height")}
-        extents = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], check=True,
-                                 capture_output=True, text=True).stdout
-        top = int(extents.split("=")[1].split(",")[2])
-        return (value["Absolute upper-left X"], value["Absolute upper-left Y"], value["Width"],
-                value["Height"], top)
-
     def focused(self, window):
         active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True)
         return active.returncode == 0 and int(active.stdout) == int(window)
@@ -287,11 +307,6 @@ class Mutter(X11):
         if (width, height) != (273, 243):
             fail(f"the client area is {width} x {height}, not 273 x 243")
         wait_for("the main window with the focus", lambda: True if self.focused(main) else None, 5)
-
-    def find(self, title):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
-                               capture_output=True, text=True).stdout.split()
-        return found[0] if found else None
 
     def take_prompt(self, seconds):
         prompt = wait_for("name prompt", lambda: self.find("^Enter your Name$"), seconds)
@@ -367,9 +382,8 @@ class Mutter(X11):
     def check_maximize_requests(self, main):
         """Every size the window is given while it is asked to grow, as the X server tells it."""
         x, y, width, _, top = self.geometry(main)
-        with subprocess.Popen(["xev", "-id", main, "-event", "structure"],
-                              stdout=subprocess.PIPE, text=True) as xev:
-            time.sleep(0.5)
+
+        def ask():
             self.desktop.click(x + width - 36, y - top // 2)
             # A double click on the title bar maximizes on GNOME, and so does Super+Up.
             self.desktop.click(x + width // 2, y - top // 2, times=2)
@@ -380,16 +394,13 @@ class Mutter(X11):
             # A move by the title bar: the X server tells of it too, so the listening is
             # shown to work.
             self.desktop.drag((x + width // 3, y - top // 2), (x + width // 3 + 40, y - top // 2))
-            time.sleep(1)
-            xev.terminate()
-            events = xev.stdout.read()
-        sizes = set(re.findall(r"ConfigureNotify.*?width (\d+), height (\d+)", events, re.S))
+        sizes = configured_sizes(main, ask)
         state = subprocess.run(["xprop", "-id", main, "_NET_WM_STATE"], check=True,
                                capture_output=True, text=True).stdout.strip()
         print(f"sizes given while asked to maximize and moved: {sorted(sizes) or 'none'}; {state}")
         if not sizes:
             fail("the X server told of no move of the main window")
-        if sizes != {("273", "243")} or "MAXIMIZED" in state:
+        if sizes != {(273, 243)} or "MAXIMIZED" in state:
             fail(f"the main window grew: {sorted(sizes)}, {state}")
         if self.geometry(main)[2:4] != (273, 243):
             fail(f"the main window is {self.geometry(main)[2:4]} after the maximize requests")
@@ -410,6 +421,104 @@ class Mutter(X11):
         main = self.window(r"^Brelmoor v1\.0$")
         x, y, width, height, top = self.geometry(main)
         self.desktop.click(x + width - 18, y - top // 2)
+
+
+class KWin(X11):
+    """KDE's window manager on X11. Every window of the game is held at its size, so KWin
+    must offer to maximize or resize none of them, and each must keep its size when asked
+    to maximize all the same: by the client message a pager or wmctrl sends, and by KWin's
+    own shortcut, Meta+PgUp."""
+
+    def show_main_window(self):
+        self.check_requests_reach_kwin()
+        super().show_main_window()
+
+    def check_taskbar(self, title, listed):
+        """Each window whose taskbar entry is checked is asked to maximize too."""
+        super().check_taskbar(title, listed)
+        self.check_held(title)
+
+    def maximized(self, window):
+        state = xprop(window, "_NET_WM_STATE")
+        return "_NET_WM_STATE_MAXIMIZED_VERT" in state or "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+
+    def message(self, window, change):
+        subprocess.run(["wmctrl", "-i", "-r", window, "-b",
+                        f"{change},maximized_vert,maximized_horz"], check=True)
+
+    def shortcut(self, window):
+        subprocess.run(["xdotool", "windowactivate", "--sync", window, "key", "super+Prior"],
+                       check=True)
+
+    def check_requests_reach_kwin(self):
+        """Both requests maximize a window that may grow, so a size kept below is KWin's
+        answer. The shortcut works once kglobalaccel has taken KWin's keys, a moment after
+        KWin starts, and it toggles: it is pressed again only after it has had time."""
+        with subprocess.Popen(["xmessage", "-name", "growing", "a window that may grow"],
+                              stderr=subprocess.DEVNULL) as control:
+            window = wait_for("the window that may grow", lambda: self.find("^growing$"), 10)
+            before = self.geometry(window)[2:4]
+            self.message(window, "add")
+            wait_for("a maximize by the client message",
+                     lambda: True if self.maximized(window) else None, 5)
+            by_message = self.geometry(window)[2:4]
+            self.message(window, "remove")
+            wait_for("the window restored", lambda: None if self.maximized(window) else True, 5)
+            end = time.monotonic() + 15
+            while not self.maximized(window):
+                if time.monotonic() > end:
+                    fail("KWin's Meta+PgUp did not maximize a window that may grow")
+                self.shortcut(window)
+                time.sleep(1)
+            by_shortcut = self.geometry(window)[2:4]
+            control.terminate()
+        print(f"a window that may grow: {before} maximized to {by_message} by the client "
+              f"message and to {by_shortcut} by Meta+PgUp")
+
+    def check_held(self, title):
+        window = self.window(title)
+        allowed = xprop(window, "_NET_WM_ALLOWED_ACTIONS").split("=")[-1].strip()
+        offered = [action for action in ("MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE")
+                   if f"_NET_WM_ACTION_{action}" in allowed]
+        before = self.geometry(window)[2:4]
+        after = {}
+
+        def ask():
+            self.message(window, "add")
+            time.sleep(1)
+            after["message"] = self.geometry(window)[2:4], self.maximized(window)
+            # Undone, so that a maximize it made does not hide the shortcut's.
+            self.message(window, "remove")
+            self.shortcut(window)
+            time.sleep(1)
+            after["shortcut"] = self.geometry(window)[2:4], self.maximized(window)
+        sizes = configured_sizes(window, ask)
+        print(f"{title}: KWin allows {allowed}; {before[0]} x {before[1]} before, "
+              f"{after['message']} after the client message, {after['shortcut']} after "
+              f"Meta+PgUp (size, maximized); sizes given {sorted(sizes) or 'none'}")
+        if offered:
+            fail(f"KWin offers to {', '.join(offered).lower()} {title}")
+        for request, (size, maximized) in after.items():
+            if size != before or maximized:
+                fail(f"{title} became {size}, maximized {maximized}, by the {request}")
+        if sizes - {before}:
+            fail(f"{title} was given the sizes {sorted(sizes - {before})}")
+
+    def check_frames(self, app):
+        """About, the one window the game has not shown yet, is asked as the others were."""
+        about_button = named(app, Atspi.Role.PUSH_BUTTON, lambda n: n == "About")
+        box = about_button.get_extents(Atspi.CoordType.SCREEN)
+        subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
+                        str(box.y + box.height // 2), "click", "1"], check=True)
+        wait_for("About", lambda: self.find("^About "), 10)
+        self.check_taskbar("^About ", listed=False)
+        self.keys("Return")
+        wait_for("About hidden", lambda: None if self.find("^About ") else True, 5)
+
+
+def xprop(window, name):
+    return subprocess.run(["xprop", "-id", window, name], check=True, capture_output=True,
+                          text=True).stdout
 
 
 def leg(display, app, arrow):
@@ -463,7 +572,7 @@ def main():
     if args[0] == "--mutter-dark":
         check_dark(Mutter(args[1]))
         return
-    platforms = {"--wayland": Wayland, "--mutter": Mutter}
+    platforms = {"--wayland": Wayland, "--mutter": Mutter, "--kwin": KWin}
     platform = platforms.get(args[0], X11)
     out, name, expected = args[1:] if args[0] in platforms else args
     display = platform(out)
