@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sound/MixerOutput.h"
 
-#include "sound/PlayerInputs.h"
+#include "sound/MixerVolume.h"
+#include "sound/SoundFileChecks.h"
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>

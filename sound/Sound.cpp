@@ -2,7 +2,7 @@
 #include "sound/Sound.h"
 
 #include "sound/OutputModule.h"
-#include "sound/PlayerInputs.h"
+#include "sound/SoundFileChecks.h"
 #include "sound/SoundWorker.h"
 #include "sound/Warnings.h"
 
