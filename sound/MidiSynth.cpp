@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sound/MidiSynth.h"
 
-#include "sound/PlayerInputs.h"
+#include "sound/SoundFileChecks.h"
 
 #include <glib.h>
 #include <omp.h>

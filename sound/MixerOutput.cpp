@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sound/MixerOutput.h"
 
-#include "sound/PlayerInputs.h"
+#include "sound/MixerVolume.h"
+#include "sound/SoundFileChecks.h"
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>
@@ -38,6 +39,9 @@ constexpr auto effectCheckEvery = 100ms;
 // The mixer asks for a buffer every 12 or 93 ms: one that asked for none in this long is
 // held up by a server that no longer answers.
 constexpr auto stallAfter = 2s;
+
+// The subject of the device's faults: a device that cannot be opened or is lost.
+constexpr const char* deviceFault = "the audio device";
 
 std::string sdlError() { return SDL_GetError(); }
 
@@ -149,8 +153,8 @@ bool MixerOutput::startAudio() {
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
     snd_lib_error_set_handler(&ignoreAlsaError);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (!std::exchange(deviceFaultTold_, true))
-            warnings_.warn("cannot open an audio device: " + sdlError() +
+        warnings_.warn(deviceFault,
+                       "cannot open an audio device: " + sdlError() +
                            "; playing on silently, and trying again at the next sound");
         SDL_Quit();
         return false;
@@ -262,16 +266,16 @@ bool MixerOutput::sounding() const {
 }
 
 void MixerOutput::warnCannotOpen() {
-    if (std::exchange(deviceFaultTold_, true)) return;
-    warnings_.warn("cannot open the audio device of driver \"" + driverName() + "\": " +
-                   sdlError() + "; playing on silently, and trying again at the next sound");
+    warnings_.warn(deviceFault, "cannot open the audio device of driver \"" + driverName() +
+                                    "\": " + sdlError() +
+                                    "; playing on silently, and trying again at the next sound");
 }
 
 void MixerOutput::tellLost() {
-    deviceFaultTold_ = true;
-    warnings_.warn("the sound server went away (audio driver \"" + driverName() +
-                   "\"); playing on silently, and the sound comes back with the next sound "
-                   "once the server is back");
+    warnings_.warn(deviceFault,
+                   "the sound server went away (audio driver \"" + driverName() +
+                       "\"); playing on silently, and the sound comes back with the next sound "
+                       "once the server is back");
 }
 
 std::optional<std::chrono::milliseconds> MixerOutput::idle() {
@@ -285,10 +289,8 @@ std::optional<std::chrono::milliseconds> MixerOutput::idle() {
         // Closing the device would wait for the server too; it goes on once the server
         // answers again. SDL's PipeWire driver mixes when the server asks and tells of no
         // loss: there a stream no longer asked for is a lost one, closed at once below.
-        if (!std::exchange(stalledTold_, true)) {
-            warnings_.warn("the sound server stopped answering (audio driver \"" + driverName() +
-                           "\"); playing on silently until it answers again");
-        }
+        warnings_.warn("the sound server stopped answering (audio driver \"" + driverName() +
+                       "\"); playing on silently until it answers again");
         return checkEvery;
     }
     if (deviceLost() || now - mixedSeenAt_ > stallAfter) {

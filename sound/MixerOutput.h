@@ -87,8 +87,4 @@ private:
     uint64_t mixedSeen_ = 0;
     std::chrono::steady_clock::time_point mixedSeenAt_;
     std::chrono::steady_clock::time_point soundedAt_;
-    // After the first fault of the device is told, the next are not: its line says what
-    // follows.
-    bool deviceFaultTold_ = false;
-    bool stalledTold_ = false;
 };

@@ -16,8 +16,8 @@ class SoundWorker;
 // Without the module, a file, the SoundFont or the thread, the game goes on without that
 // sound after one warning line on stderr per fault.
 //
-// The players share the worker and the output, so they may outlive the Sound. SDL_mixer
-// has one output per process, so there is one Sound at a time.
+// The players share the worker, which holds the output, so they may outlive the Sound.
+// SDL_mixer has one output per process, so there is one Sound at a time.
 class Sound {
 public:
     // The output loads at once, or at open(); the players' calls wait in order until then.
@@ -47,10 +47,6 @@ public:
     // may hold up. Later calls are dropped.
     bool closeWithin(std::chrono::milliseconds longest);
 
-    // The output, shared with the worker's tasks, so a thread left behind never outlives it.
-    struct Output;
-
 private:
-    std::shared_ptr<Output> output_;
     std::shared_ptr<SoundWorker> worker_;
 };

@@ -2,7 +2,7 @@
 #include "sound/SoundBank.h"
 
 #include "sound/MidiFile.h"
-#include "sound/PlayerInputs.h"
+#include "sound/SoundFileChecks.h"
 #include "sound/Warnings.h"
 
 namespace {

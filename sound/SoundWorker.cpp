@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "sound/SoundWorker.h"
 
+#include "sound/Warnings.h"
+
 #include <pthread.h>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <system_error>
 
 struct SoundWorker::Queue {
@@ -13,8 +16,7 @@ struct SoundWorker::Queue {
     std::condition_variable wake;
     std::condition_variable idle;
     std::condition_variable ended;
-    std::deque<std::function<void()>> tasks;
-    WhenIdle whenIdle;
+    std::deque<Task> tasks;
     bool held = false;
     bool busy = false;
     bool stopping = false;
@@ -22,9 +24,9 @@ struct SoundWorker::Queue {
     bool done = false;
 };
 
-SoundWorker::SoundWorker(bool held, WhenIdle whenIdle) : queue_(std::make_shared<Queue>()) {
+SoundWorker::SoundWorker(MakeOutput makeOutput, bool held) : queue_(std::make_shared<Queue>()) {
     queue_->held = held;
-    queue_->whenIdle = std::move(whenIdle);
+    queue_->tasks.push_back([make = std::move(makeOutput)](auto& output) { output = make(); });
     try {
         thread_ = std::thread([queue = queue_] { run(queue); });
     } catch (const std::system_error& error) {
@@ -39,7 +41,17 @@ SoundWorker::~SoundWorker() {
     thread_.join();
 }
 
-void SoundWorker::post(std::function<void()> task) {
+void SoundWorker::post(Call call) {
+    queue([call = std::move(call)](auto& output) {
+        if (output) call(*output);
+    });
+}
+
+void SoundWorker::closeOutput() {
+    queue([](auto& output) { output.reset(); });
+}
+
+void SoundWorker::queue(Task task) {
     {
         std::lock_guard lock(queue_->mutex);
         if (!thread_.joinable()) return;
@@ -93,6 +105,8 @@ void SoundWorker::stop() {
 void SoundWorker::run(const std::shared_ptr<Queue>& queue) {
     // Named, so a look at the game's threads tells the sound's work from the rest.
     pthread_setname_np(pthread_self(), "sound worker");
+    // Made and closed on this thread; one left behind keeps it.
+    std::unique_ptr<SoundOutput> output;
     std::unique_lock lock(queue->mutex);
     bool askAgain = false;
     std::chrono::steady_clock::time_point askAt{};
@@ -106,19 +120,26 @@ void SoundWorker::run(const std::shared_ptr<Queue>& queue) {
             queue->wake.wait(lock, ready);
         }
         if (queue->leftBehind || (queue->stopping && queue->tasks.empty())) break;
-        std::function<void()> task;
+        Task task;
         if (!queue->held && !queue->tasks.empty()) {
             task = std::move(queue->tasks.front());
             queue->tasks.pop_front();
         }
         queue->busy = true;
-        const bool askIdle = queue->tasks.empty() && queue->whenIdle;
+        const bool askIdle = queue->tasks.empty();
         lock.unlock();
-        if (task) task();
+        // Memory may run out while a file loads; the game goes on without sound rather than
+        // end.
+        try {
+            if (task) task(output);
+        } catch (const std::bad_alloc&) {
+            output.reset();
+            printSoundWarning("out of memory while loading the sound; playing without sound");
+        }
         // The task's captures go before the caller can hear that the worker is idle.
         task = nullptr;
         if (askIdle) {
-            const auto after = queue->whenIdle();
+            const auto after = output ? output->idle() : std::optional<std::chrono::milliseconds>();
             askAgain = after.has_value();
             if (after) askAt = std::chrono::steady_clock::now() + *after;
         }
@@ -126,9 +147,10 @@ void SoundWorker::run(const std::shared_ptr<Queue>& queue) {
         queue->busy = false;
         if (queue->tasks.empty()) queue->idle.notify_all();
     }
-    // Dropped outside the lock, as their captures may close the output.
-    const auto dropped = std::move(queue->tasks);
-    const auto whenIdle = std::move(queue->whenIdle);
+    // Closed before the owner hears of the end, which it may wait for only so long.
+    lock.unlock();
+    output.reset();
+    lock.lock();
     queue->done = true;
     lock.unlock();
     queue->ended.notify_all();

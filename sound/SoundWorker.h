@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "sound/OutputModule.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -8,37 +10,44 @@
 #include <string>
 #include <thread>
 
-// One thread that carries out tasks one at a time, in the order they were posted.
-// Posting only queues, so the caller never waits for the work itself.
+// The sound's one thread: it makes the output, then makes the players' calls on it one at a
+// time, in the order they were posted. Posting only queues, so the caller never waits for
+// the work itself. Whenever nothing is queued it asks the output's idle(), and again after
+// the time that returns, if any.
 class SoundWorker {
 public:
-    // Asked whenever nothing is queued, and again after the time it returns, if any.
-    using WhenIdle = std::function<std::optional<std::chrono::milliseconds>()>;
+    using Call = std::function<void(SoundOutput&)>;
+    // Null after its warning: then every call is dropped.
+    using MakeOutput = std::function<std::unique_ptr<SoundOutput>()>;
 
-    // A held worker only queues its tasks until release(). Without a thread (the process
-    // may have too many) it drops every task, and fault() says why.
-    explicit SoundWorker(bool held = false, WhenIdle whenIdle = {});
-    // Carries out the tasks still queued, then ends the thread; a worker that is still
-    // held carries out nothing.
+    // A held worker only queues its calls until release(). Without a thread (the process
+    // may have too many) it drops every call, and fault() says why.
+    explicit SoundWorker(MakeOutput makeOutput, bool held = false);
+    // Makes the calls still queued, then ends the thread; a worker that is still held makes
+    // none.
     ~SoundWorker();
     SoundWorker(const SoundWorker&) = delete;
     SoundWorker& operator=(const SoundWorker&) = delete;
 
     const std::optional<std::string>& fault() const { return fault_; }
 
-    void post(std::function<void()> task);
+    void post(Call call);
+    // Closes the output after the calls queued; later calls are dropped.
+    void closeOutput();
     void release();
-    // Blocks until every task posted before this call has been carried out; a held
-    // worker must be released first.
+    // Blocks until every call posted before this one has been made; a held worker must be
+    // released first.
     void waitUntilIdle();
     // As the destructor, but waits at most this long; a thread still busy then, as one stuck
-    // in a system call, is left behind to drop the tasks queued and end once its task
-    // returns. Returns whether the thread has ended. Later tasks are dropped.
+    // in a system call, is left behind to drop the calls queued and end once its call
+    // returns. Returns whether the thread has ended. Later calls are dropped.
     bool finishWithin(std::chrono::milliseconds longest);
 
 private:
     // Shared with the thread, so a thread left behind never outlives what it uses.
     struct Queue;
+    using Task = std::function<void(std::unique_ptr<SoundOutput>&)>;
+    void queue(Task task);
     static void run(const std::shared_ptr<Queue>& queue);
     void stop();
 

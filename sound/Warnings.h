@@ -11,11 +11,13 @@ inline void printSoundWarning(const std::string& message) {
 }
 
 // The sound's warnings, each given once: the game sets the same missing file again at
-// every start. Worker thread only.
+// every start. Warnings of one subject are given once in all, as the first line of a
+// fault says what follows. Worker thread only.
 class Warnings {
 public:
-    void warn(const std::string& message) {
-        if (!given_.insert(message).second) return;
+    void warn(const std::string& message) { warn(message, message); }
+    void warn(const std::string& subject, const std::string& message) {
+        if (!given_.insert(subject).second) return;
         printSoundWarning(message);
     }
 

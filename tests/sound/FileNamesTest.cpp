@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "SoundFixtures.h"
 #include "SoundTest.h"
-#include "sound/PlayerInputs.h"
 #include "sound/Sound.h"
+#include "sound/SoundFileChecks.h"
 
 #include <ostream>
 #include <string>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SoundFixtures.h"
 #include "SoundTest.h"
-#include "sound/PlayerInputs.h"
+#include "sound/SoundFileChecks.h"
 #include "support/WavFile.h"
 #include "tools/MidiTrack.h"
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -16,6 +17,27 @@
 namespace {
 
 using namespace std::chrono_literals;
+using Idle = std::function<std::optional<std::chrono::milliseconds>()>;
+
+// An output that plays nothing and rests as it is told: the worker's own work alone.
+class QuietOutput final : public SoundOutput {
+public:
+    explicit QuietOutput(Idle idle) : idle_(std::move(idle)) {}
+    void setVolume(PlayerKind, int32_t) override {}
+    void setFile(PlayerKind, const std::string&) override {}
+    void start(PlayerKind) override {}
+    void stop(PlayerKind) override {}
+    std::optional<std::chrono::milliseconds> idle() override {
+        return idle_ ? idle_() : std::nullopt;
+    }
+
+private:
+    Idle idle_;
+};
+
+SoundWorker::MakeOutput quietOutput(Idle idle = {}) {
+    return [idle] { return std::make_unique<QuietOutput>(idle); };
+}
 
 bool soundWorkerThreadRuns() {
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -28,9 +50,9 @@ bool soundWorkerThreadRuns() {
 
 TEST(SoundWorker, FinishingCarriesOutTheQueuedTasksInOrder) {
     std::string done;
-    SoundWorker worker;
+    SoundWorker worker(quietOutput());
     for (const char task : {'a', 'b', 'c'}) {
-        worker.post([&done, task] {
+        worker.post([&done, task](SoundOutput&) {
             std::this_thread::sleep_for(10ms);
             done += task;
         });
@@ -48,12 +70,12 @@ TEST(SoundWorker, AThreadStuckInATaskIsLeftBehindAndEndsByItself) {
     std::promise<void> unstick;
     std::shared_future<void> stuck = unstick.get_future().share();
     auto laterRan = std::make_shared<std::atomic<bool>>(false);
-    auto worker = std::make_unique<SoundWorker>();
-    worker->post([&started, stuck] {
+    auto worker = std::make_unique<SoundWorker>(quietOutput());
+    worker->post([&started, stuck](SoundOutput&) {
         started.set_value();
         stuck.wait();
     });
-    worker->post([laterRan] { *laterRan = true; });
+    worker->post([laterRan](SoundOutput&) { *laterRan = true; });
     started.get_future().wait();
 
     EXPECT_FALSE(worker->finishWithin(100ms));
@@ -73,16 +95,16 @@ TEST(SoundWorker, AThreadStuckInATaskIsLeftBehindAndEndsByItself) {
 // a worker at rest wakes for nothing.
 TEST(SoundWorker, AsksWhenIdleAgainOnlyAfterTheTimeItWasTold) {
     auto asked = std::make_shared<std::atomic<int>>(0);
-    SoundWorker worker(false, [asked]() -> std::optional<std::chrono::milliseconds> {
+    SoundWorker worker(quietOutput([asked]() -> std::optional<std::chrono::milliseconds> {
         if (++*asked < 4) return 50ms;
         return std::nullopt;
-    });
-    worker.post([] {});
+    }));
+    worker.post([](SoundOutput&) {});
     std::this_thread::sleep_for(600ms);
     EXPECT_EQ(*asked, 4);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(*asked, 4);
-    worker.post([] {});
+    worker.post([](SoundOutput&) {});
     worker.waitUntilIdle();
     EXPECT_EQ(*asked, 5);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer's entry point for the SoundFont, as the music takes it: the check of its first
 // bytes, then FluidSynth's loading of the whole file, read from memory.
-#include "sound/PlayerInputs.h"
+#include "sound/SoundFileChecks.h"
 
 #include <fluidsynth.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer's entry point for the cry's file, as the sound output takes it: the checks, then
 // SDL's decoding and its conversion into the mixer's format, with no device open.
-#include "sound/PlayerInputs.h"
 #include "sound/SoundBank.h"
+#include "sound/SoundFileChecks.h"
 
 #include <SDL.h>
 

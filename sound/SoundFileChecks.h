@@ -11,11 +11,7 @@
 #include <string>
 #include <vector>
 
-// What the players make of their callers' values and files, apart from any sound device.
-
-// SDL_mixer's volume, 0 to 128, for hundredths of a decibel (0 full, -10000 silent), on
-// a scale of amplitude: -400 is a gain of 10^(-400/2000).
-int mixerVolume(int32_t hundredthsOfDecibel);
+// The checks of the sound files and their names, before SDL or FluidSynth sees them.
 
 // Why a file name is not a bare name of a file in the sounds directory, or nothing when
 // it is one: only such a name is looked up, so no caller can reach another file.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sound/PlayerInputs.h"
+#include "sound/SoundFileChecks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,9 +12,6 @@
 #include <system_error>
 
 namespace {
-
-constexpr int32_t silent = -10000;
-constexpr int fullMixerVolume = 128;
 
 bool named(std::span<const uint8_t> bytes, std::size_t at, std::string_view name) {
     return bytes.size() >= at + name.size() &&
@@ -38,11 +35,6 @@ std::optional<std::string> kindFault(mode_t mode) {
 }
 
 }  // namespace
-
-int mixerVolume(int32_t hundredthsOfDecibel) {
-    const int32_t volume = std::clamp<int32_t>(hundredthsOfDecibel, silent, 0);
-    return int(std::lround(fullMixerVolume * std::pow(10.0, volume / 2000.0)));
-}
 
 std::optional<std::string> bareNameFault(const std::string& fileName) {
     if (fileName.empty()) return "the name is empty";
