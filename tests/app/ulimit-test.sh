@@ -140,7 +140,7 @@ runPath() {
 runCase() {
     local name=$1 server=$2 driver=$3 limit=$4 lane=$5
     local log=$work/logs/$name${4// /}.log recording=$lane/recording.raw
-    local faults=() applied=$limit
+    local faults=() applied=$limit asan_options=${ASAN_OPTIONS:-}
     recorder=
     if [[ $limit == *-u* ]]; then takeTurn -x; else takeTurn -s; fi
     [ "$server" = none ] || recordMonitor "$recording"
@@ -152,12 +152,17 @@ runCase() {
         [ "$(id -u)" -eq 0 ] || watching=3
         countTasks "$(id -u "$user")"
         applied="${limit% *} $((${limit##* } + running + watching))"
+        # Such a limit is only as exact as the count: it also holds what the test and its
+        # servers start meanwhile. A game that opened its window under it could then not
+        # start the thread of the sanitizers' leak check at its end, which says so in lines
+        # of its own; that check has every other test, and here the game's own lines count.
+        ! $sanitized || asan_options+=":detect_leaks=0"
     fi
     startGame "$log" env -i PATH=/usr/bin:/bin HOME="$lane/home" XDG_RUNTIME_DIR="$lane/runtime" \
         DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS=disabled: SDL_AUDIODRIVER="$driver" \
         ${PULSE_SERVER:+PULSE_SERVER="$PULSE_SERVER"} \
         ${PIPEWIRE_REMOTE:+PIPEWIRE_REMOTE="$PIPEWIRE_REMOTE"} \
-        ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+        ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
         LSAN_OPTIONS="${LSAN_OPTIONS:+suppressions=$work/lsan.supp:print_suppressions=0}" \
         "${as[@]}" "${isolated[@]}" bash -c 'ulimit '"$applied"' && exec "$0"' \
         "$work/game/bin/brelmoor" </dev/null 9>&-
