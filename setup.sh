@@ -19,7 +19,7 @@ usage: $0 run|test|deb|bench|--help
   deb     build the Debian package and print its path, build/brelmoor_<version>_<arch>.deb
   bench   build and run every benchmark (the programs build/bin/*_bench)
 Each mode first installs the Debian packages it needs that are missing, with apt-get as root
-or through sudo: run and deb the build tools and libraries, test about 750 packages of test
+or through sudo: run and deb the build tools and libraries, test about 900 packages of test
 tools as well, bench the benchmarks' tools.
 EOF
 }
@@ -162,7 +162,8 @@ case "$mode" in
         # Every test again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
         build asan
         ctest --preset asan --parallel "$(nproc)" --output-junit "$PWD/build-asan/ctest-junit.xml"
-        # The sound and its tests that need no window once more, under ThreadSanitizer.
+        # The rules, the sound and their tests, which need no window, once more under
+        # ThreadSanitizer.
         build tsan
         ctest --preset tsan --parallel "$(nproc)" --output-junit "$PWD/build-tsan/ctest-junit.xml"
         # Every tool the tests use is installed by now, so a skipped test is a fault.
