@@ -128,9 +128,9 @@ class X11:
         subprocess.run(["xdotool", "type", "--delay", "40", text], check=True)
 
     def show_main_window(self):
-        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                 r"^Brelmoor v1\.0$"], check=True, capture_output=True,
-                                text=True).stdout.split()[0]
+        # Polled: xdotool's own wait ends in an X error when a window goes while it reads
+        # the tree, as KWin's test window does just before.
+        window = wait_for("main window", lambda: self.find(r"^Brelmoor v1\.0$"), 60)
         subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
 
     def take_prompt(self, seconds):
