@@ -1,93 +1,193 @@
 // SPDX-License-Identifier: MIT
 #include "sound/Sound.h"
 
-#include "sound/OutputModule.h"
 #include "sound/SoundFileChecks.h"
-#include "sound/SoundWorker.h"
 #include "sound/Warnings.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 
-#include <optional>
-#include <string>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <system_error>
 
 namespace {
 
 void warn(const std::string& message) { printSoundWarning(message); }
 
-// Each call of a player is queued as it is for the worker, which makes it on the output.
-class QueuedPlayer final : public SoundPlayer {
-public:
-    QueuedPlayer(std::shared_ptr<SoundWorker> worker, PlayerKind kind)
-        : worker_(std::move(worker)), kind_(kind) {}
-    ~QueuedPlayer() override { StopPlayback(); }
+std::filesystem::path besideProgram(const std::filesystem::path& relative) {
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : (program.parent_path() / relative).lexically_normal();
+}
 
-    void SetVolume(int32_t volume) override {
-        worker_->post(
-            [kind = kind_, volume](SoundOutput& output) { output.setVolume(kind, volume); });
-    }
-    void SetFile(const std::string& fileName) override {
-        worker_->post(
-            [kind = kind_, fileName](SoundOutput& output) { output.setFile(kind, fileName); });
-    }
-    void StartPlayback() override {
-        worker_->post([kind = kind_](SoundOutput& output) { output.start(kind); });
-    }
-    void StopPlayback() override {
-        worker_->post([kind = kind_](SoundOutput& output) { output.stop(kind); });
-    }
-
-private:
-    std::shared_ptr<SoundWorker> worker_;
-    PlayerKind kind_ = PlayerKind::Music;
-};
-
-// The module stays loaded once loaded: SDL and FluidSynth keep threads and state of their
-// own, which must not be unmapped under them; the process frees it at its end.
+// The module stays loaded once loaded: SDL and FluidSynth keep threads and
+// state of their own, which must not be unmapped under them.
 std::unique_ptr<SoundOutput> loadOutput(const SoundSettings& settings) {
     const std::string& path = settings.mixerModule.native();
     // The loader would open a named pipe and wait, and hold its lock meanwhile.
-    std::optional<std::string> fault = regularFileFault(path);
+    const std::optional<std::string> fault = regularFileFault(path);
     void* module = fault ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    const auto makeOutput =
+    const auto make =
         module ? reinterpret_cast<MakeOutputFunction>(dlsym(module, makeOutputName)) : nullptr;
-    if (!makeOutput) {
-        const char* why = fault ? nullptr : dlerror();
-        if (!fault) fault = why ? why : "it is not the game's sound output";
-        warn("cannot load the sound output " + quoted(path) + ": " + *fault +
-             "; playing without sound");
-        return nullptr;
-    }
-    return std::unique_ptr<SoundOutput>(makeOutput(settings));
+    if (make) return std::unique_ptr<SoundOutput>(make(settings));
+    const char* why = fault ? nullptr : dlerror();
+    warn("cannot load the sound output " + quoted(path) + ": " +
+         fault.value_or(why ? why : "it is not the game's sound output") +
+         "; playing without sound");
+    return nullptr;
 }
 
 }  // namespace
 
+std::filesystem::path defaultSoundsDirectory() { return besideProgram(BRELMOOR_SOUNDS_FOLDER); }
+std::filesystem::path defaultSoundFont() { return BRELMOOR_SOUNDFONT; }
+std::filesystem::path defaultMixerModule() { return besideProgram(BRELMOOR_MIXER_MODULE); }
+
+struct Sound::Queue {
+    // The first task makes the output; the thread closes it at its end.
+    using Task = std::function<void(std::unique_ptr<SoundOutput>&)>;
+
+    void post(Task task) {
+        std::lock_guard lock(mutex);
+        if (!stopping) tasks.push_back(std::move(task));
+        changed.notify_all();
+    }
+    void stop() {
+        std::lock_guard lock(mutex);
+        stopping = true;
+        changed.notify_all();
+    }
+    void run();
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Task> tasks;
+    bool running = false;
+    bool busy = false;
+    bool stopping = false;
+};
+
+// Whenever nothing is queued the output's idle() is asked, and again after the
+// time it returns, if any.
+void Sound::Queue::run() {
+    // Named, so a look at the game's threads tells the sound's work from the
+    // rest.
+    pthread_setname_np(pthread_self(), "sound worker");
+    using Clock = std::chrono::steady_clock;
+    std::unique_ptr<SoundOutput> output;
+    auto askAt = Clock::time_point::max();
+    std::unique_lock lock(mutex);
+    for (;;) {
+        changed.wait_until(lock, askAt, [this] { return !tasks.empty() || stopping; });
+        // A thread left behind finds its queue emptied.
+        if (stopping && tasks.empty()) break;
+        Task task;
+        if (!tasks.empty()) {
+            task = std::move(tasks.front());
+            tasks.pop_front();
+        }
+        const bool last = tasks.empty();
+        busy = true;
+        lock.unlock();
+        askAt = Clock::time_point::max();
+        // Memory may run out while a file loads: the game plays on without sound.
+        try {
+            if (task) task(output);
+            const auto after = last && output ? output->idle() : std::nullopt;
+            if (after) askAt = Clock::now() + *after;
+        } catch (const std::bad_alloc&) {
+            output.reset();
+            warn("out of memory while loading the sound; playing without sound");
+        }
+        // The task's captures go before the caller can hear that the thread is
+        // idle.
+        task = nullptr;
+        lock.lock();
+        busy = false;
+        changed.notify_all();
+    }
+    // Closed before the owner hears of the end, which it may wait for only so
+    // long.
+    lock.unlock();
+    output.reset();
+    lock.lock();
+    running = false;
+    changed.notify_all();
+}
+
+class Sound::Player final : public SoundPlayer {
+public:
+    Player(std::shared_ptr<Queue> queue, PlayerKind kind) : queue_(std::move(queue)), kind_(kind) {}
+    ~Player() override { StopPlayback(); }
+
+    void SetVolume(int32_t volume) override { post(&SoundOutput::setVolume, volume); }
+    void SetFile(const std::string& fileName) override { post(&SoundOutput::setFile, fileName); }
+    void StartPlayback() override { post(&SoundOutput::start); }
+    void StopPlayback() override { post(&SoundOutput::stop); }
+
+private:
+    template <typename... Parameters, typename... Arguments>
+    void post(void (SoundOutput::*call)(PlayerKind, Parameters...), Arguments... arguments) {
+        queue_->post([=, kind = kind_](auto& output) {
+            if (output) (*output.*call)(kind, arguments...);
+        });
+    }
+
+    std::shared_ptr<Queue> queue_;
+    PlayerKind kind_;
+};
+
 Sound::Sound(SoundSettings settings, Opening opening)
-    : worker_(std::make_shared<SoundWorker>(
-          [settings = std::move(settings)] { return loadOutput(settings); },
-          opening == Opening::OnRequest)) {
-    if (worker_->fault()) {
-        warn("cannot start the sound's thread: " + *worker_->fault() + "; playing without sound");
+    : Sound([settings = std::move(settings)] { return loadOutput(settings); }, opening) {}
+
+Sound::Sound(MakeOutput makeOutput, Opening opening) : queue_(std::make_shared<Queue>()) {
+    queue_->tasks.push_back([make = std::move(makeOutput)](auto& output) { output = make(); });
+    if (opening == Opening::Now) open();
+}
+
+Sound::~Sound() {
+    queue_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+// The thread starts here, so until then the calls only queue.
+void Sound::open() {
+    std::lock_guard lock(queue_->mutex);
+    if (queue_->running || queue_->stopping) return;
+    try {
+        thread_ = std::thread([queue = queue_] { queue->run(); });
+        queue_->running = true;
+    } catch (const std::system_error& error) {
+        queue_->stopping = true;
+        warn("cannot start the sound's thread: " + error.code().message() +
+             "; playing without sound");
     }
 }
 
-// The output closes on the worker, after the calls still queued.
-Sound::~Sound() { worker_->closeOutput(); }
-
-bool Sound::closeWithin(std::chrono::milliseconds longest) {
-    worker_->closeOutput();
-    return worker_->finishWithin(longest);
-}
-
-void Sound::open() { worker_->release(); }
-
 std::unique_ptr<SoundPlayer> Sound::makeMusicPlayer() {
-    return std::make_unique<QueuedPlayer>(worker_, PlayerKind::Music);
+    return std::make_unique<Player>(queue_, PlayerKind::Music);
 }
 
 std::unique_ptr<SoundPlayer> Sound::makeEffectPlayer() {
-    return std::make_unique<QueuedPlayer>(worker_, PlayerKind::Effect);
+    return std::make_unique<Player>(queue_, PlayerKind::Effect);
 }
 
-void Sound::waitUntilIdle() { worker_->waitUntilIdle(); }
+void Sound::waitUntilIdle() {
+    Queue& queue = *queue_;
+    std::unique_lock lock(queue.mutex);
+    queue.changed.wait(lock,
+                       [&] { return !queue.running || (queue.tasks.empty() && !queue.busy); });
+}
+
+bool Sound::closeWithin(std::chrono::milliseconds longest) {
+    queue_->stop();
+    std::unique_lock lock(queue_->mutex);
+    const bool ended = queue_->changed.wait_for(lock, longest, [this] { return !queue_->running; });
+    if (!ended) queue_->tasks.clear();
+    lock.unlock();
+    if (thread_.joinable()) ended ? thread_.join() : thread_.detach();
+    return ended;
+}

@@ -1,52 +1,54 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "sound/OutputModule.h"
 #include "sound/SoundPlayer.h"
-#include "sound/SoundSettings.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
-class SoundWorker;
-
-// The game's sound, the maker of its two players. Their calls only queue their work and
-// return at once; a worker thread of its own carries them out in order, on the output it
-// loads first (the module brelmoor_mixer, with SDL, FluidSynth and the SoundFont).
-//
-// Without the module, a file, the SoundFont or the thread, the game goes on without that
-// sound after one warning line on stderr per fault.
-//
-// The players share the worker, which holds the output, so they may outlive the Sound.
-// SDL_mixer has one output per process, so there is one Sound at a time.
+// The game's sound: the music and effect players, whose calls only queue their
+// work, and one thread that makes the calls in order on the output it loads
+// first. Without the module, a file, the SoundFont or the thread, the game
+// plays on without that sound after one warning line per fault. SDL_mixer has
+// one output per process, so one Sound at a time.
 class Sound {
 public:
-    // The output loads at once, or at open(); the players' calls wait in order until then.
+    // The output loads at once, or at open(); the players' calls wait in order
+    // until then.
     enum class Opening { Now, OnRequest };
+    // Null after its warning: then every call is dropped.
+    using MakeOutput = std::function<std::unique_ptr<SoundOutput>()>;
 
     explicit Sound(SoundSettings settings = {}, Opening opening = Opening::Now);
+    explicit Sound(MakeOutput makeOutput, Opening opening = Opening::Now);
+    // Closes the output after the calls queued; one never opened makes none.
     ~Sound();
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
 
     void open();
-
-    // The game's two players: a second one of a kind would be the same player.
-    // The music player repeats its file until it is stopped; its files are MIDI.
+    // The music repeats its MIDI file until stopped; the effect plays its WAV
+    // file once from the start at each StartPlayback. A player outliving its
+    // Sound is mute.
     std::unique_ptr<SoundPlayer> makeMusicPlayer();
-    // The effect player plays its file once, from the start at each StartPlayback; its
-    // files are WAV.
     std::unique_ptr<SoundPlayer> makeEffectPlayer();
-
-    // Blocks until every call made so far has been carried out (after open(), when the
-    // output opens on request): for tests and benchmarks, never for the game's thread.
+    // Until every call made so far is carried out, from open() on: for tests and
+    // benchmarks, never for the game's thread.
     void waitUntilIdle();
-
-    // Closes the output after the calls still queued, as the destructor does, waiting for
-    // the thread at most this long. False when the thread was left behind, stuck in a
-    // system call: the program should then end without its exit handlers, which the thread
-    // may hold up. Later calls are dropped.
+    // As the destructor, but false when the thread is still busy after this long,
+    // as one stuck in a system call: left behind, it drops the calls queued and
+    // ends once its call returns; the program should then end without its exit
+    // handlers, which it may hold up.
     bool closeWithin(std::chrono::milliseconds longest);
 
 private:
-    std::shared_ptr<SoundWorker> worker_;
+    // Shared with the players and the thread, so none outlives what it uses.
+    struct Queue;
+    class Player;
+
+    std::shared_ptr<Queue> queue_;
+    std::thread thread_;
 };

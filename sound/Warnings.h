@@ -10,15 +10,13 @@ inline void printSoundWarning(const std::string& message) {
     std::fprintf(stderr, "brelmoor: sound: %s\n", message.c_str());
 }
 
-// The sound's warnings, each given once: the game sets the same missing file again at
-// every start. Warnings of one subject are given once in all, as the first line of a
-// fault says what follows. Worker thread only.
+// Each warning is given once, as the game sets the same missing file at every start; of one
+// subject only the first, which says what follows. Sound thread only.
 class Warnings {
 public:
     void warn(const std::string& message) { warn(message, message); }
     void warn(const std::string& subject, const std::string& message) {
-        if (!given_.insert(subject).second) return;
-        printSoundWarning(message);
+        if (given_.insert(subject).second) printSoundWarning(message);
     }
 
 private:
