@@ -15,7 +15,7 @@
 
 namespace {
 
-void warn(const std::string& message) { printSoundWarning(message); }
+void warn(const std::string& message) { Warnings::print(message); }
 
 std::filesystem::path besideProgram(const std::filesystem::path& relative) {
     std::error_code error;
@@ -23,8 +23,7 @@ std::filesystem::path besideProgram(const std::filesystem::path& relative) {
     return error ? std::filesystem::path() : (program.parent_path() / relative).lexically_normal();
 }
 
-// The module stays loaded once loaded: SDL and FluidSynth keep threads and
-// state of their own, which must not be unmapped under them.
+// Never unloaded: SDL and FluidSynth keep threads and state that must not be unmapped.
 std::unique_ptr<SoundOutput> loadOutput(const SoundSettings& settings) {
     const std::string& path = settings.mixerModule.native();
     // The loader would open a named pipe and wait, and hold its lock meanwhile.
@@ -33,18 +32,18 @@ std::unique_ptr<SoundOutput> loadOutput(const SoundSettings& settings) {
     const auto make =
         module ? reinterpret_cast<MakeOutputFunction>(dlsym(module, makeOutputName)) : nullptr;
     if (make) return std::unique_ptr<SoundOutput>(make(settings));
-    const char* why = fault ? nullptr : dlerror();
+    const char* why = fault ? fault->c_str() : dlerror();
     warn("cannot load the sound output " + quoted(path) + ": " +
-         fault.value_or(why ? why : "it is not the game's sound output") +
-         "; playing without sound");
+         (why ? why : "it is not the game's sound output") + "; playing without sound");
     return nullptr;
 }
 
 }  // namespace
 
-std::filesystem::path defaultSoundsDirectory() { return besideProgram(BRELMOOR_SOUNDS_FOLDER); }
-std::filesystem::path defaultSoundFont() { return BRELMOOR_SOUNDFONT; }
-std::filesystem::path defaultMixerModule() { return besideProgram(BRELMOOR_MIXER_MODULE); }
+SoundSettings::SoundSettings()
+    : soundsDirectory(besideProgram(BRELMOOR_SOUNDS_FOLDER)),
+      soundFont(BRELMOOR_SOUNDFONT),
+      mixerModule(besideProgram(BRELMOOR_MIXER_MODULE)) {}
 
 struct Sound::Queue {
     // The first task makes the output; the thread closes it at its end.
@@ -60,7 +59,44 @@ struct Sound::Queue {
         stopping = true;
         changed.notify_all();
     }
-    void run();
+    void run() {
+        pthread_setname_np(pthread_self(), "sound worker");
+        using Clock = std::chrono::steady_clock;
+        std::unique_ptr<SoundOutput> output;
+        auto askAt = Clock::time_point::max();
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait_until(lock, askAt, [this] { return !tasks.empty() || stopping; });
+            // A thread left behind finds its queue emptied.
+            if (stopping && tasks.empty()) break;
+            // Woken by its time with nothing queued, it asks the output again.
+            Task task = tasks.empty() ? Task() : std::move(tasks.front());
+            if (task) tasks.pop_front();
+            const bool last = tasks.empty();
+            busy = true;
+            lock.unlock();
+            // Memory may run out while a file loads: the game plays on without sound.
+            try {
+                if (task) task(output);
+                const auto after = last && output ? output->idle() : std::nullopt;
+                askAt = after ? Clock::now() + *after : Clock::time_point::max();
+            } catch (const std::bad_alloc&) {
+                output.reset();
+                warn("out of memory while loading the sound; playing without sound");
+            }
+            // The task's captures go before the caller can hear that the thread is idle.
+            task = nullptr;
+            lock.lock();
+            busy = false;
+            changed.notify_all();
+        }
+        // Closed before the owner hears of the end, which it may wait for only so long.
+        lock.unlock();
+        output.reset();
+        lock.lock();
+        running = false;
+        changed.notify_all();
+    }
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -69,54 +105,6 @@ struct Sound::Queue {
     bool busy = false;
     bool stopping = false;
 };
-
-// Whenever nothing is queued the output's idle() is asked, and again after the
-// time it returns, if any.
-void Sound::Queue::run() {
-    // Named, so a look at the game's threads tells the sound's work from the
-    // rest.
-    pthread_setname_np(pthread_self(), "sound worker");
-    using Clock = std::chrono::steady_clock;
-    std::unique_ptr<SoundOutput> output;
-    auto askAt = Clock::time_point::max();
-    std::unique_lock lock(mutex);
-    for (;;) {
-        changed.wait_until(lock, askAt, [this] { return !tasks.empty() || stopping; });
-        // A thread left behind finds its queue emptied.
-        if (stopping && tasks.empty()) break;
-        Task task;
-        if (!tasks.empty()) {
-            task = std::move(tasks.front());
-            tasks.pop_front();
-        }
-        const bool last = tasks.empty();
-        busy = true;
-        lock.unlock();
-        askAt = Clock::time_point::max();
-        // Memory may run out while a file loads: the game plays on without sound.
-        try {
-            if (task) task(output);
-            const auto after = last && output ? output->idle() : std::nullopt;
-            if (after) askAt = Clock::now() + *after;
-        } catch (const std::bad_alloc&) {
-            output.reset();
-            warn("out of memory while loading the sound; playing without sound");
-        }
-        // The task's captures go before the caller can hear that the thread is
-        // idle.
-        task = nullptr;
-        lock.lock();
-        busy = false;
-        changed.notify_all();
-    }
-    // Closed before the owner hears of the end, which it may wait for only so
-    // long.
-    lock.unlock();
-    output.reset();
-    lock.lock();
-    running = false;
-    changed.notify_all();
-}
 
 class Sound::Player final : public SoundPlayer {
 public:
@@ -153,7 +141,6 @@ Sound::~Sound() {
     if (thread_.joinable()) thread_.join();
 }
 
-// The thread starts here, so until then the calls only queue.
 void Sound::open() {
     std::lock_guard lock(queue_->mutex);
     if (queue_->running || queue_->stopping) return;

@@ -4,20 +4,16 @@
 #include "sound/OutputModule.h"
 #include "sound/SoundPlayer.h"
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
 
-// The game's sound: the music and effect players, whose calls only queue their
-// work, and one thread that makes the calls in order on the output it loads
-// first. Without the module, a file, the SoundFont or the thread, the game
-// plays on without that sound after one warning line per fault. SDL_mixer has
-// one output per process, so one Sound at a time.
+// The game's sound: the music and effect players, whose calls only queue, and one thread that
+// makes them in order on the output it loads first. A fault is one warning line, and the game
+// plays on without that sound. SDL's audio is one per process: one Sound at a time.
 class Sound {
 public:
-    // The output loads at once, or at open(); the players' calls wait in order
-    // until then.
+    // The output loads at once, or at open(); the players' calls wait in order until then.
     enum class Opening { Now, OnRequest };
     // Null after its warning: then every call is dropped.
     using MakeOutput = std::function<std::unique_ptr<SoundOutput>()>;
@@ -26,22 +22,17 @@ public:
     explicit Sound(MakeOutput makeOutput, Opening opening = Opening::Now);
     // Closes the output after the calls queued; one never opened makes none.
     ~Sound();
-    Sound(const Sound&) = delete;
-    Sound& operator=(const Sound&) = delete;
 
     void open();
-    // The music repeats its MIDI file until stopped; the effect plays its WAV
-    // file once from the start at each StartPlayback. A player outliving its
-    // Sound is mute.
+    // The music repeats its MIDI file until stopped; the effect plays its WAV file once from
+    // the start at each StartPlayback. A player outliving its Sound is mute.
     std::unique_ptr<SoundPlayer> makeMusicPlayer();
     std::unique_ptr<SoundPlayer> makeEffectPlayer();
-    // Until every call made so far is carried out, from open() on: for tests and
-    // benchmarks, never for the game's thread.
+    // Until every call made so far is carried out, from open() on; for tests and benchmarks.
     void waitUntilIdle();
-    // As the destructor, but false when the thread is still busy after this long,
-    // as one stuck in a system call: left behind, it drops the calls queued and
-    // ends once its call returns; the program should then end without its exit
-    // handlers, which it may hold up.
+    // As the destructor, but false when the thread is still busy after this long, as one
+    // stuck in a system call: left behind, it drops the calls queued and ends once its call
+    // returns; the program should then end without its exit handlers, which it may hold up.
     bool closeWithin(std::chrono::milliseconds longest);
 
 private:

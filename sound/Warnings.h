@@ -5,20 +5,18 @@
 #include <set>
 #include <string>
 
-// One line on stderr for a fault of the sound.
-inline void printSoundWarning(const std::string& message) {
-    std::fprintf(stderr, "brelmoor: sound: %s\n", message.c_str());
-}
-
-// Each warning is given once, as the game sets the same missing file at every start; of one
-// subject only the first, which says what follows. Sound thread only.
+// The sound's warnings, one line on stderr each. The game sets the same missing file at every
+// start, so each is given once; of one subject only the first, which says what follows.
 class Warnings {
 public:
+    static void print(const std::string& message) {
+        std::fprintf(stderr, "brelmoor: sound: %s\n", message.c_str());
+    }
     void warn(const std::string& message) { warn(message, message); }
     void warn(const std::string& subject, const std::string& message) {
-        if (given_.insert(subject).second) printSoundWarning(message);
+        if (given_.insert(subject).second) print(message);
     }
 
 private:
-    std::set<std::string> given_;
+    std::set<std::string> given_;  // on the sound's thread only
 };

@@ -80,7 +80,7 @@ namespace {
 // The build tree mirrors an installed tree, so the program finds the sounds beside its
 // own bin/ folder in both.
 TEST(SoundsDirectory, IsTheShareFolderBesideTheProgramsBinFolder) {
-    EXPECT_EQ(defaultSoundsDirectory(), std::filesystem::path(BRELMOOR_BUILD_SOUNDS));
+    EXPECT_EQ(SoundSettings().soundsDirectory, std::filesystem::path(BRELMOOR_BUILD_SOUNDS));
 }
 
 }  // namespace
