@@ -53,7 +53,7 @@ bool soundWorkerThreadRuns() {
     return false;
 }
 
-// The player outlives the sound, and its last call, made after the close, is dropped.
+// The player outlives the sound, as the game's window may, and calls it after its close.
 TEST(SoundWorker, FinishingCarriesOutTheQueuedTasksInOrder) {
     std::string done;
     Sound sound(quietOutput([&done](const std::string& name) {
