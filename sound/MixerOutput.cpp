@@ -8,45 +8,39 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
-// 512 frames are 11.6 ms at 44.1 kHz: a cry mixed into the one stream follows its key
+// 512 frames are 11.6 ms at 44.1 kHz: a cry mixed into the one device follows its key
 // within two buffers (bench/README.md).
 constexpr int bufferFrames = 512;
 // Through a sound server a stream costs about the same for each buffer, on silence too:
 // at 512 frames most of the game's CPU while racing. So there the music has long buffers,
-// and each effect a stream of its own while it plays, whose first buffer, with nothing
+// and each cry a stream of its own while it plays, whose first buffer, with nothing
 // queued before it, is played as soon as it is written. (At 8192 frames a third of the
 // cries came one buffer late or not at all.)
-constexpr int musicBufferFrames = 4096;
-constexpr int effectBufferFrames = 4096;
-// Without a server the effect plays on the mixer's one channel.
-constexpr int effectChannel = 0;
-// Buffers after the effect's last frames, by which the server has played them.
-constexpr int effectTailBuffers = 2;
+constexpr int serverBufferFrames = 4096;
+// Buffers after the cry's last frames, by which the server has played them.
+constexpr int cryTailBuffers = 2;
 
 // How often the worker looks whether the sound still plays and the device is still there;
-// while an effect's stream is open, more often, so it closes soon after its end.
+// while a cry's stream is open, more often, so it closes soon after its end.
 constexpr auto checkEvery = 500ms;
-constexpr auto effectCheckEvery = 100ms;
-// The mixer asks for a buffer every 12 or 93 ms: one that asked for none in this long is
-// held up by a server that no longer answers.
+constexpr auto cryCheckEvery = 100ms;
+// The music's device asks for a buffer every 12 or 93 ms: one that asked for none in this
+// long is held up by a server that no longer answers.
 constexpr auto stallAfter = 2s;
 
 // The subject of the device's faults: a device that cannot be opened or is lost.
 constexpr const char* deviceFault = "the audio device";
 
-std::string sdlError() { return SDL_GetError(); }
-
 // SDL's ALSA driver tries devices that are not there and ALSA says so on stderr; the
-// sound's own warning tells what matters.
+// sound's own warning tells what matters. ALSA has no setting or variable that quietens it.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 std::string driverName() {
@@ -56,68 +50,82 @@ std::string driverName() {
 
 }  // namespace
 
-// What the music's hook uses on the audio thread. Each buffer is counted as it begins and
-// as it is mixed: one begun and not mixed is held up by our own work, not by the server.
-struct MixerOutput::MusicFeed {
-    explicit MusicFeed(std::shared_ptr<MidiSynth> synth) : synth(std::move(synth)) {}
-
-    std::shared_ptr<MidiSynth> synth;  // null without a SoundFont
-    std::atomic<uint64_t> begun = 0;
-    std::atomic<uint64_t> mixed = 0;
-};
-
-// The feed stays while it is hooked; unhooking waits for the audio thread, so nothing
-// renders after it.
-class MixerOutput::MusicHook {
+// One of SDL's devices and what its callback plays: the synthesizer's music, if it has one,
+// with the cry mixed over it. Closing the device waits for its callback, so the callback
+// cannot outlive the synthesizer or the samples it holds. Each buffer is counted as it
+// begins and as it is mixed: one begun and not mixed is held up by our own work, not by
+// the server.
+class MixerOutput::Device {
 public:
-    explicit MusicHook(std::shared_ptr<MusicFeed> feed) : feed_(std::move(feed)) {
-        Mix_HookMusic(
-            [](void* data, Uint8* stream, int bytes) {
-                auto& feed = *static_cast<MusicFeed*>(data);
-                ++feed.begun;
-                if (feed.synth)
-                    feed.synth->render(reinterpret_cast<int16_t*>(stream),
-                                       bytes / int(sizeof(int16_t)) / outputChannels);
-            },
-            feed_.get());
-        Mix_SetPostMix([](void* data, Uint8*, int) { ++static_cast<MusicFeed*>(data)->mixed; },
-                       feed_.get());
+    Device(std::shared_ptr<MidiSynth> synth, std::shared_ptr<const Samples> cry, int volume,
+           int frames)
+        : synth_(std::move(synth)), cry_(std::move(cry)), cryDone_(!cry_), volume_(volume) {
+        SDL_AudioSpec wanted{};
+        wanted.freq = outputRate;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = outputChannels;
+        wanted.samples = Uint16(frames);
+        wanted.callback = [](void* device, Uint8* out, int bytes) {
+            static_cast<Device*>(device)->fill(out, bytes);
+        };
+        wanted.userdata = this;
+        // No changes allowed: SDL converts for the device, so the synthesizer and the files
+        // can rely on one rate and layout.
+        id_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+        // Started with what it plays, so its first buffer already holds it.
+        if (id_ != 0) SDL_PauseAudioDevice(id_, 0);
     }
-    ~MusicHook() {
-        Mix_HookMusic(nullptr, nullptr);
-        Mix_SetPostMix(nullptr, nullptr);
+    ~Device() {
+        if (id_ != 0) SDL_CloseAudioDevice(id_);
     }
-    MusicHook(const MusicHook&) = delete;
-    MusicHook& operator=(const MusicHook&) = delete;
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
 
-    const MusicFeed& feed() const { return *feed_; }
+    bool opened() const { return id_ != 0; }
+    // A lost device still calls back, on silence, but no longer counts as playing.
+    bool lost() const { return SDL_GetAudioDeviceStatus(id_) != SDL_AUDIO_PLAYING; }
+    bool cryDone() const { return cryDone_; }
+    uint64_t begun() const { return begun_; }
+    uint64_t mixed() const { return mixed_; }
+    void setVolume(int volume) { volume_ = volume; }
+    // The cry from its start, or none, from the callback's next buffer on.
+    void playCry(std::shared_ptr<const Samples> cry) {
+        SDL_LockAudioDevice(id_);
+        cry_ = std::move(cry);
+        at_ = 0;
+        tail_ = 0;
+        cryDone_ = !cry_;
+        SDL_UnlockAudioDevice(id_);
+    }
 
 private:
-    std::shared_ptr<MusicFeed> feed_;
-};
-
-// The effect's samples and volume, shared with its stream's audio thread.
-struct MixerOutput::EffectStream {
-    SDL_AudioDeviceID id = 0;
-    std::shared_ptr<const Mix_Chunk> sound;
-    std::atomic<int> volume = MIX_MAX_VOLUME;
-    // The audio thread's alone until it sets done.
-    Uint32 at = 0;
-    int tail = 0;
-    std::atomic<bool> done = false;
-
-    // As SDL_mixer mixes a channel, so the effect sounds the same either way.
-    static void fill(void* data, Uint8* out, int bytes) {
-        auto& stream = *static_cast<EffectStream*>(data);
-        std::memset(out, 0, std::size_t(bytes));
-        const Uint32 count = std::min(Uint32(bytes), stream.sound->alen - stream.at);
-        if (count > 0) {
-            SDL_MixAudioFormat(out, stream.sound->abuf + stream.at, AUDIO_S16SYS, count,
-                               stream.volume);
+    void fill(Uint8* out, int bytes) {
+        ++begun_;
+        if (synth_) {
+            synth_->render(reinterpret_cast<int16_t*>(out),
+                           bytes / int(sizeof(int16_t)) / outputChannels);
+        } else {
+            std::memset(out, 0, std::size_t(bytes));
         }
-        stream.at += count;
-        if (count < Uint32(bytes) && ++stream.tail >= effectTailBuffers) stream.done = true;
+        if (cry_ && !cryDone_) {
+            const std::size_t count = std::min(std::size_t(bytes), cry_->size() - at_);
+            SDL_MixAudioFormat(out, cry_->data() + at_, AUDIO_S16SYS, Uint32(count), volume_);
+            at_ += count;
+            if (count < std::size_t(bytes) && ++tail_ >= cryTailBuffers) cryDone_ = true;
+        }
+        ++mixed_;
     }
+
+    std::shared_ptr<MidiSynth> synth_;
+    // The callback's alone, but for playCry, which holds the device's lock.
+    std::shared_ptr<const Samples> cry_;
+    std::size_t at_ = 0;
+    int tail_ = 0;
+    std::atomic<bool> cryDone_;
+    std::atomic<int> volume_;
+    std::atomic<uint64_t> begun_ = 0;
+    std::atomic<uint64_t> mixed_ = 0;
+    SDL_AudioDeviceID id_ = 0;
 };
 
 MixerOutput::MixerOutput(const SoundSettings& settings)
@@ -135,14 +143,14 @@ MixerOutput::MixerOutput(const SoundSettings& settings)
 // SDL keeps this thread's last error even while it is not initialised, as after decoding a
 // file with no device open; SDL_Quit would free it.
 MixerOutput::~MixerOutput() {
-    closeDevice();
+    closeAudio();
     SDL_TLSCleanup();
 }
 
 bool MixerOutput::startAudio() {
-    if (audio_ && deviceLost()) {
+    if (audio_ && lost()) {
         tellLost();
-        closeDevice();
+        closeAudio();
     }
     if (audio_) return true;
     // The window system handles Ctrl+C and the session's end, not an SDL event queue.
@@ -154,120 +162,81 @@ bool MixerOutput::startAudio() {
     snd_lib_error_set_handler(&ignoreAlsaError);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         warnings_.warn(deviceFault,
-                       "cannot open an audio device: " + sdlError() +
+                       "cannot open an audio device: " + std::string(SDL_GetError()) +
                            "; playing on silently, and trying again at the next sound");
         SDL_Quit();
         return false;
     }
     audio_ = true;
     // The disk driver writes every device into its one file, and neither it nor the dummy
-    // driver has a server to mix two streams: with them the effects go through the mixer.
-    effectStreams_ = driverName() != "disk" && driverName() != "dummy";
+    // driver has a server to mix two streams: with them the cry plays on the music's device.
+    cryStreams_ = driverName() != "disk" && driverName() != "dummy";
     return true;
 }
 
-bool MixerOutput::openMixerDevice() {
+bool MixerOutput::openMusicDevice() {
     if (!startAudio()) return false;
-    if (open_) return true;
-    const int frames = effectStreams_ ? musicBufferFrames : bufferFrames;
-    // Hooked before the device starts, so its first buffer already holds the music.
-    hook_ = std::make_unique<MusicHook>(std::make_shared<MusicFeed>(synth_));
-    // No changes allowed: SDL converts for the device, so the synthesizer and the files
-    // can rely on one rate and layout.
-    if (Mix_OpenAudioDevice(outputRate, AUDIO_S16SYS, outputChannels, frames, nullptr, 0) != 0) {
+    if (musicDevice_) return true;
+    auto device = std::make_unique<Device>(synth_, nullptr, effect_.volume,
+                                           cryStreams_ ? serverBufferFrames : bufferFrames);
+    if (!device->opened()) {
         warnCannotOpen();
-        hook_.reset();
-        // SDL stays up only for an effect still playing on its own stream.
-        if (!effect_.stream) closeDevice();
+        // SDL stays up only for a cry still playing on its own stream.
+        if (!cryStream_) closeAudio();
         return false;
     }
-    open_ = true;
-    Mix_AllocateChannels(1);
-    Mix_Volume(effectChannel, effect_.volume);
-    // SDL_mixer does not tell its device's number: it is the one playing that is no
-    // effect's stream, numbered from 2 on.
-    device_ = 0;
-    for (SDL_AudioDeviceID id = 2; id < 34 && !device_; ++id) {
-        const bool effect = effect_.stream && effect_.stream->id == id;
-        if (!effect && SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) device_ = id;
-    }
+    musicDevice_ = std::move(device);
     mixedSeenAt_ = soundedAt_ = Clock::now();
     return true;
 }
 
-// The new stream starts before the effect's last one closes, as closing it may wait for
-// its audio thread to finish a buffer.
-bool MixerOutput::openEffectStream() {
-    auto stream = std::make_unique<EffectStream>();
-    stream->sound = effect_.sound;
-    stream->volume = effect_.volume;
-    SDL_AudioSpec wanted{};
-    wanted.freq = outputRate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = outputChannels;
-    wanted.samples = effectBufferFrames;
-    wanted.callback = &EffectStream::fill;
-    wanted.userdata = stream.get();
-    stream->id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (stream->id == 0) {
+// The new stream starts before the cry's last one closes, as closing it may wait for its
+// callback to finish a buffer.
+bool MixerOutput::openCryStream() {
+    auto stream = std::make_unique<Device>(nullptr, cry_, effect_.volume, serverBufferFrames);
+    if (!stream->opened()) {
         warnCannotOpen();
         return false;
     }
-    SDL_PauseAudioDevice(stream->id, 0);
-    closeEffectStream();
-    effect_.stream = std::move(stream);
+    closeCryStream();
+    cryStream_ = std::move(stream);
     soundedAt_ = Clock::now();
     return true;
 }
 
-void MixerOutput::closeEffectStream() {
-    if (!effect_.stream) return;
-    SDL_CloseAudioDevice(effect_.stream->id);
-    effect_.stream.reset();
-}
+void MixerOutput::closeCryStream() { cryStream_.reset(); }
 
-void MixerOutput::closeDevice() {
+void MixerOutput::closeAudio() {
     if (!audio_) return;
-    closeEffectStream();
-    audio_ = false;
-    if (!open_) {
-        SDL_Quit();
-        return;
-    }
-    // The music fades out at the end too, as at a stop, in the audio thread's next buffer:
-    // waited for at most 50 ms, half of what Exit allows the thread; that is four buffers of
-    // 512 frames, but through a server, whose buffers are 4096 frames, the fade may not
-    // have begun by then.
-    if (synth_) {
+    closeCryStream();
+    // The music fades out at the end too, as at a stop, in the callback's next buffer:
+    // waited for at most 50 ms, half of the 100 ms Exit gives the worker. That is four
+    // buffers of 512 frames; a server's buffer of 4096 frames lasts 93 ms, so there the
+    // fade may not have begun by then.
+    if (musicDevice_ && synth_) {
         synth_->stop();
         for (int waited = 0; waited < 50 && !synth_->fadePlayed(); waited += 2) SDL_Delay(2);
     }
-    music_.playing = false;
-    hook_.reset();
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    musicPlaying_ = false;
+    musicDevice_.reset();
     // The sound is the program's only user of SDL: all of it goes, with its threads and
     // its connection to the sound server.
     SDL_Quit();
-    open_ = false;
+    audio_ = false;
 }
 
-// A lost device still runs the mixer, on silence, but no longer counts as playing.
-bool MixerOutput::deviceLost() const {
-    const auto lost = [](SDL_AudioDeviceID id) {
-        return id != 0 && SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_PLAYING;
-    };
-    return (open_ && lost(device_)) || (effect_.stream && lost(effect_.stream->id));
+bool MixerOutput::lost() const {
+    return (musicDevice_ && musicDevice_->lost()) || (cryStream_ && cryStream_->lost());
 }
 
 bool MixerOutput::sounding() const {
-    return music_.playing || (open_ && Mix_Playing(-1) > 0) ||
-           (effect_.stream && !effect_.stream->done);
+    return musicPlaying_ || (musicDevice_ && !musicDevice_->cryDone()) ||
+           (cryStream_ && !cryStream_->cryDone());
 }
 
 void MixerOutput::warnCannotOpen() {
     warnings_.warn(deviceFault, "cannot open the audio device of driver \"" + driverName() +
-                                    "\": " + sdlError() +
+                                    "\": " + SDL_GetError() +
                                     "; playing on silently, and trying again at the next sound");
 }
 
@@ -281,8 +250,8 @@ void MixerOutput::tellLost() {
 std::optional<std::chrono::milliseconds> MixerOutput::idle() {
     if (!audio_) return std::nullopt;
     const auto now = Clock::now();
-    const uint64_t mixed = hook_ ? hook_->feed().mixed.load() : 0;
-    if (!open_ || mixed != mixedSeen_ || hook_->feed().begun != mixed) {
+    const uint64_t mixed = musicDevice_ ? musicDevice_->mixed() : 0;
+    if (!musicDevice_ || mixed != mixedSeen_ || musicDevice_->begun() != mixed) {
         mixedSeen_ = mixed;
         mixedSeenAt_ = now;
     } else if (now - mixedSeenAt_ > stallAfter && driverName() != "pipewire") {
@@ -293,37 +262,38 @@ std::optional<std::chrono::milliseconds> MixerOutput::idle() {
                        "\"); playing on silently until it answers again");
         return checkEvery;
     }
-    if (deviceLost() || now - mixedSeenAt_ > stallAfter) {
+    if (lost() || now - mixedSeenAt_ > stallAfter) {
         tellLost();
-        closeDevice();
+        closeAudio();
         return std::nullopt;
     }
-    // An effect's stream goes as soon as it has played; it is looked at again soon.
-    if (effect_.stream && effect_.stream->done) closeEffectStream();
-    const bool effectPlaying = bool(effect_.stream);
+    // A cry's stream goes as soon as it has played; it is looked at again soon.
+    if (cryStream_ && cryStream_->cryDone()) closeCryStream();
+    const bool cryPlaying = bool(cryStream_);
     if (sounding()) soundedAt_ = now;
     const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - soundedAt_);
     if (quiet >= restAfter_) {
-        closeDevice();
+        closeAudio();
         return std::nullopt;
     }
     const auto next = std::min<std::chrono::milliseconds>(checkEvery, restAfter_ - quiet);
-    return effectPlaying ? std::min<std::chrono::milliseconds>(next, effectCheckEvery) : next;
+    return cryPlaying ? std::min<std::chrono::milliseconds>(next, cryCheckEvery) : next;
 }
 
 MixerOutput::Player& MixerOutput::player(PlayerKind kind) {
-    return kind == PlayerKind::Music ? static_cast<Player&>(music_) : effect_;
+    return kind == PlayerKind::Music ? music_ : effect_;
 }
 
-// One volume scale for both players: SDL_mixer's, 0 to 128.
+// One volume scale for both players: SDL's, 0 to 128.
 void MixerOutput::setVolume(PlayerKind kind, int32_t volume) {
     player(kind).volume = mixerVolume(volume);
     if (kind == PlayerKind::Music) {
-        if (music_.playing) synth_->setGain(double(music_.volume) / MIX_MAX_VOLUME);
+        if (musicPlaying_) synth_->setGain(music_.volume / 128.0);
         return;
     }
-    if (open_) Mix_Volume(effectChannel, effect_.volume);
-    if (effect_.stream) effect_.stream->volume = effect_.volume;
+    for (Device* device : {musicDevice_.get(), cryStream_.get()}) {
+        if (device) device->setVolume(effect_.volume);
+    }
 }
 
 void MixerOutput::setFile(PlayerKind kind, const std::string& fileName) {
@@ -337,9 +307,9 @@ void MixerOutput::setFile(PlayerKind kind, const std::string& fileName) {
     if (fileName == chosen.name) return;
     chosen.name = fileName;
     if (kind == PlayerKind::Music) {
-        music_.tune = bank_.music(fileName, warnings_);
+        tune_ = bank_.music(fileName, warnings_);
     } else {
-        effect_.sound = bank_.chunk(fileName, warnings_);
+        cry_ = bank_.cry(fileName, warnings_);
     }
 }
 
@@ -349,42 +319,34 @@ void MixerOutput::start(PlayerKind kind) {
 
 void MixerOutput::stop(PlayerKind kind) {
     if (kind == PlayerKind::Music) {
-        if (music_.playing) synth_->stop();
-        music_.playing = false;
+        if (musicPlaying_) synth_->stop();
+        musicPlaying_ = false;
         return;
     }
-    closeEffectStream();
-    if (open_) Mix_HaltChannel(effectChannel);
+    closeCryStream();
+    if (musicDevice_) musicDevice_->playCry(nullptr);
 }
 
 void MixerOutput::startMusic() {
-    if (!music_.tune || !synth_) {
+    if (!tune_ || !synth_) {
         stop(PlayerKind::Music);
         return;
     }
     // Before the device opens, for its first buffer.
-    synth_->setGain(double(music_.volume) / MIX_MAX_VOLUME);
-    synth_->play(*music_.tune);
-    music_.playing = true;
-    if (!openMixerDevice()) stop(PlayerKind::Music);
+    synth_->setGain(music_.volume / 128.0);
+    synth_->play(*tune_);
+    musicPlaying_ = true;
+    if (!openMusicDevice()) stop(PlayerKind::Music);
 }
 
-// Playing on the effect's channel first halts what that channel played, so the sound
-// starts again from its beginning.
+// A cry started again plays from its beginning.
 void MixerOutput::startEffect() {
-    if (!effect_.sound || !startAudio() || (!effectStreams_ && !openMixerDevice())) {
+    const bool started =
+        cry_ && startAudio() && (cryStreams_ ? openCryStream() : openMusicDevice());
+    if (!started) {
         stop(PlayerKind::Effect);
-        return;
-    }
-    if (effectStreams_) {
-        if (!openEffectStream()) stop(PlayerKind::Effect);
-        return;
-    }
-    Mix_Volume(effectChannel, effect_.volume);
-    // The mixer only reads the samples, which the bank keeps as long as the output.
-    if (Mix_PlayChannel(effectChannel, const_cast<Mix_Chunk*>(effect_.sound.get()), 0) < 0) {
-        warnings_.warn("cannot play " + quoted(bank_.pathOf(effect_.name)) + ": " + sdlError() +
-                       "; playing without it");
+    } else if (!cryStreams_) {
+        musicDevice_->playCry(cry_);
     }
 }
 

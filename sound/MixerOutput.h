@@ -6,20 +6,18 @@
 #include "sound/SoundBank.h"
 #include "sound/Warnings.h"
 
-#include <SDL_mixer.h>
-
-#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-// The output on SDL_mixer, the music synthesized by FluidSynth on the mixer's music hook.
-// The SoundFont and the files stay loaded; the device is open only while something plays
-// and a short while after, so at rest the game holds no stream and no audio thread, and a
-// sound server that went away is found again at the next sound. Worker thread only.
+// The output on SDL's audio, the music synthesized by FluidSynth in its device's callback.
+// The SoundFont and the files stay loaded; a device is open only while something plays and
+// a short while after, so at rest the game holds no stream and no audio thread, and a sound
+// server that went away is found again at the next sound. Worker thread only.
 class MixerOutput final : public SoundOutput {
 public:
     explicit MixerOutput(const SoundSettings& settings);
@@ -34,33 +32,21 @@ public:
     std::optional<std::chrono::milliseconds> idle() override;
 
 private:
-    struct EffectStream;
-    struct MusicFeed;
-    class MusicHook;
+    class Device;
+    using Clock = std::chrono::steady_clock;
     struct Player {
         std::string name;
-        int volume = MIX_MAX_VOLUME;
-    };
-    struct Music : Player {
-        const std::vector<uint8_t>* tune = nullptr;
-        bool playing = false;
-    };
-    struct Effect : Player {
-        std::shared_ptr<const Mix_Chunk> sound;
-        // On a sound server the effect plays on a stream of its own.
-        std::unique_ptr<EffectStream> stream;
+        int volume = 128;
     };
 
     // Each readies its part if need be, and says whether it is ready; a fault is told once.
-    // SDL's audio, for the effects' own streams and the mixer's device:
     bool startAudio();
-    // the mixer's device, which plays the music, and the effects without a server:
-    bool openMixerDevice();
-    bool openEffectStream();
-    void closeEffectStream();
-    // Closes every stream and SDL's audio.
-    void closeDevice();
-    bool deviceLost() const;
+    bool openMusicDevice();
+    bool openCryStream();
+    void closeCryStream();
+    // Closes every device and SDL's audio.
+    void closeAudio();
+    bool lost() const;
     bool sounding() const;
     void warnCannotOpen();
     void tellLost();
@@ -73,18 +59,19 @@ private:
     Warnings warnings_;
     SoundBank bank_;
     std::shared_ptr<MidiSynth> synth_;  // null without a SoundFont
-    Music music_;
-    Effect effect_;
+    Player music_;
+    Player effect_;
+    const std::vector<uint8_t>* tune_ = nullptr;
+    std::shared_ptr<const Samples> cry_;
+    bool musicPlaying_ = false;
 
-    bool audio_ = false;          // SDL's audio is initialised
-    bool effectStreams_ = false;  // and its driver mixes streams of their own
-    bool open_ = false;           // the mixer's device, for the music, is open
-    // SDL's number for the mixer's device, to ask whether it was lost; 0 when unknown.
-    SDL_AudioDeviceID device_ = 0;
-    // The music's hook while the mixer's device is open; its buffers, counted on the audio
-    // thread, tell a server that stopped answering.
-    std::unique_ptr<MusicHook> hook_;
+    bool audio_ = false;       // SDL's audio is initialised
+    bool cryStreams_ = false;  // and its driver mixes streams of their own
+    // Plays the music, and the cry where the driver has no streams of its own; its buffers
+    // tell a server that stopped answering.
+    std::unique_ptr<Device> musicDevice_;
+    std::unique_ptr<Device> cryStream_;
     uint64_t mixedSeen_ = 0;
-    std::chrono::steady_clock::time_point mixedSeenAt_;
-    std::chrono::steady_clock::time_point soundedAt_;
+    Clock::time_point mixedSeenAt_;
+    Clock::time_point soundedAt_;
 };

@@ -5,6 +5,8 @@
 #include "sound/SoundFileChecks.h"
 #include "sound/Warnings.h"
 
+#include <SDL.h>
+
 namespace {
 
 // Far above any of the game's files, and low enough that a wrong file cannot eat memory.
@@ -13,20 +15,29 @@ constexpr std::size_t largestSoundFile = 64u << 20;
 }  // namespace
 
 const std::vector<uint8_t>* SoundBank::music(const std::string& name, Warnings& warnings) {
-    auto known = music_.find(name);
-    if (known == music_.end()) {
-        known = music_.emplace(name, loadMusic(name, warnings)).first;
+    auto [known, added] = music_.try_emplace(name);
+    if (added) known->second = read(name, warnings);
+    if (added && known->second) {
+        if (auto fault = midiFault(*known->second)) {
+            cannotPlay(name, *fault, warnings);
+            known->second.reset();
+        }
     }
     return known->second ? &*known->second : nullptr;
 }
 
-std::shared_ptr<const Mix_Chunk> SoundBank::chunk(const std::string& name, Warnings& warnings) {
-    auto known = chunks_.find(name);
-    if (known == chunks_.end()) {
-        known = chunks_.emplace(name, loadChunk(name, warnings)).first;
+std::shared_ptr<const Samples> SoundBank::cry(const std::string& name, Warnings& warnings) {
+    auto [known, added] = cries_.try_emplace(name);
+    if (!added) return known->second;
+    if (const auto bytes = read(name, warnings)) {
+        auto samples = std::make_shared<Samples>();
+        if (auto fault = decodeCry(*bytes, *samples)) {
+            cannotPlay(name, *fault, warnings);
+        } else {
+            known->second = std::move(samples);
+        }
     }
-    if (!known->second) return nullptr;
-    return {known->second, &known->second->chunk};
+    return known->second;
 }
 
 std::optional<std::vector<uint8_t>> SoundBank::read(const std::string& name, Warnings& warnings) {
@@ -48,34 +59,8 @@ std::optional<std::vector<uint8_t>> SoundBank::read(const std::string& name, War
     return std::move(file.bytes);
 }
 
-std::optional<std::vector<uint8_t>> SoundBank::loadMusic(const std::string& name,
-                                                         Warnings& warnings) {
-    auto bytes = read(name, warnings);
-    if (!bytes) return std::nullopt;
-    if (auto fault = midiFault(*bytes)) {
-        cannotPlay(name, *fault, warnings);
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-std::shared_ptr<SoundBank::Decoded> SoundBank::loadChunk(const std::string& name,
-                                                         Warnings& warnings) {
-    const auto bytes = read(name, warnings);
-    if (!bytes) return nullptr;
-    auto decoded = std::make_shared<Decoded>();
-    if (auto fault = decodeCry(*bytes, decoded->samples)) {
-        cannotPlay(name, *fault, warnings);
-        return nullptr;
-    }
-    decoded->chunk =
-        Mix_Chunk{0, decoded->samples.data(), Uint32(decoded->samples.size()), MIX_MAX_VOLUME};
-    return decoded;
-}
-
-// SDL's WAV reader, as SDL_mixer's loader uses, and its converter to the mixer's format.
-std::optional<std::string> decodeCry(std::span<const uint8_t> bytes,
-                                     std::vector<uint8_t>& samples) {
+// SDL's WAV reader and its converter to the output's format.
+std::optional<std::string> decodeCry(std::span<const uint8_t> bytes, Samples& samples) {
     if (auto fault = wavFault(bytes)) return fault;
     SDL_AudioSpec wavFormat{};
     Uint8* data = nullptr;
