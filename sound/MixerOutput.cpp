@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "sound/MixerOutput.h"
-
+// The output on SDL's audio, the music synthesized by FluidSynth in its device's callback.
+// The SoundFont and the files stay loaded; a device is open only while something plays and
+// a short while after, so at rest the game holds no stream and no audio thread, and a sound
+// server that went away is found again at the next sound. Worker thread only.
+#include "sound/MidiSynth.h"
 #include "sound/MixerVolume.h"
+#include "sound/OutputModule.h"
+#include "sound/SoundBank.h"
 #include "sound/SoundFileChecks.h"
+#include "sound/Warnings.h"
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>
@@ -10,24 +16,23 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
-// 512 frames are 11.6 ms at 44.1 kHz: a cry mixed into the one device follows its key
-// within two buffers (bench/README.md).
+// 512 frames are 11.6 ms at 44.1 kHz: a cry mixed into the music's device follows its key
+// within two buffers (bench/README.md). Through a sound server a stream costs about the
+// same for each buffer, on silence too, so there the music has long buffers and each cry a
+// stream of its own, whose first buffer, with nothing queued before it, is played as soon
+// as it is written. (At 8192 frames a third of the cries came one buffer late or never.)
 constexpr int bufferFrames = 512;
-// Through a sound server a stream costs about the same for each buffer, on silence too:
-// at 512 frames most of the game's CPU while racing. So there the music has long buffers,
-// and each cry a stream of its own while it plays, whose first buffer, with nothing
-// queued before it, is played as soon as it is written. (At 8192 frames a third of the
-// cries came one buffer late or not at all.)
 constexpr int serverBufferFrames = 4096;
 // Buffers after the cry's last frames, by which the server has played them.
 constexpr int cryTailBuffers = 2;
-
 // How often the worker looks whether the sound still plays and the device is still there;
 // while a cry's stream is open, more often, so it closes soon after its end.
 constexpr auto checkEvery = 500ms;
@@ -35,12 +40,11 @@ constexpr auto cryCheckEvery = 100ms;
 // The music's device asks for a buffer every 12 or 93 ms: one that asked for none in this
 // long is held up by a server that no longer answers.
 constexpr auto stallAfter = 2s;
-
-// The subject of the device's faults: a device that cannot be opened or is lost.
+// The subject of the device's faults, told once in all.
 constexpr const char* deviceFault = "the audio device";
 
-// SDL's ALSA driver tries devices that are not there and ALSA says so on stderr; the
-// sound's own warning tells what matters. ALSA has no setting or variable that quietens it.
+// SDL's ALSA driver tries devices that are not there and ALSA says so on stderr, with no
+// setting or variable to quieten it; the sound's own warning tells what matters.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 std::string driverName() {
@@ -48,18 +52,17 @@ std::string driverName() {
     return driver ? driver : "";
 }
 
-}  // namespace
-
-// One of SDL's devices and what its callback plays: the synthesizer's music, if it has one,
-// with the cry mixed over it. Closing the device waits for its callback, so the callback
-// cannot outlive the synthesizer or the samples it holds. Each buffer is counted as it
-// begins and as it is mixed: one begun and not mixed is held up by our own work, not by
-// the server.
-class MixerOutput::Device {
+// One of SDL's devices, playing the synthesizer's music if it has one, with the cry mixed
+// over it at the effect's volume. Closing the device waits for its callback, so the
+// callback cannot outlive what it plays. Each buffer is counted as it begins and as it is
+// mixed: one begun and not mixed is held up by our own work, not by the server.
+class Device {
 public:
-    Device(std::shared_ptr<MidiSynth> synth, std::shared_ptr<const Samples> cry, int volume,
+    Device(std::shared_ptr<MidiSynth> synth, std::shared_ptr<const Bytes> cry, int volume,
            int frames)
-        : synth_(std::move(synth)), cry_(std::move(cry)), cryDone_(!cry_), volume_(volume) {
+        : synth_(std::move(synth)), cry_(std::move(cry)) {
+        cryDone = !cry_;
+        this->volume = volume;
         SDL_AudioSpec wanted{};
         wanted.freq = outputRate;
         wanted.format = AUDIO_S16SYS;
@@ -70,284 +73,277 @@ public:
         };
         wanted.userdata = this;
         // No changes allowed: SDL converts for the device, so the synthesizer and the files
-        // can rely on one rate and layout.
+        // can rely on one rate and layout. Started with what it plays, for its first buffer.
         id_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-        // Started with what it plays, so its first buffer already holds it.
         if (id_ != 0) SDL_PauseAudioDevice(id_, 0);
     }
     ~Device() {
         if (id_ != 0) SDL_CloseAudioDevice(id_);
     }
-    Device(const Device&) = delete;
-    Device& operator=(const Device&) = delete;
-
     bool opened() const { return id_ != 0; }
     // A lost device still calls back, on silence, but no longer counts as playing.
     bool lost() const { return SDL_GetAudioDeviceStatus(id_) != SDL_AUDIO_PLAYING; }
-    bool cryDone() const { return cryDone_; }
-    uint64_t begun() const { return begun_; }
-    uint64_t mixed() const { return mixed_; }
-    void setVolume(int volume) { volume_ = volume; }
-    // The cry from its start, or none, from the callback's next buffer on.
-    void playCry(std::shared_ptr<const Samples> cry) {
+    // The cry from its start, or none, from the next buffer on.
+    void playCry(std::shared_ptr<const Bytes> cry) {
         SDL_LockAudioDevice(id_);
         cry_ = std::move(cry);
         at_ = 0;
         tail_ = 0;
-        cryDone_ = !cry_;
+        cryDone = !cry_;
         SDL_UnlockAudioDevice(id_);
     }
 
+    std::atomic<bool> cryDone = true;
+    std::atomic<int> volume = 128;
+    std::atomic<uint64_t> begun = 0;
+    std::atomic<uint64_t> mixed = 0;
+
 private:
     void fill(Uint8* out, int bytes) {
-        ++begun_;
+        ++begun;
         if (synth_) {
-            synth_->render(reinterpret_cast<int16_t*>(out),
-                           bytes / int(sizeof(int16_t)) / outputChannels);
+            synth_->render(reinterpret_cast<int16_t*>(out), bytes / 2 / outputChannels);
         } else {
             std::memset(out, 0, std::size_t(bytes));
         }
-        if (cry_ && !cryDone_) {
+        if (cry_ && !cryDone) {
             const std::size_t count = std::min(std::size_t(bytes), cry_->size() - at_);
-            SDL_MixAudioFormat(out, cry_->data() + at_, AUDIO_S16SYS, Uint32(count), volume_);
+            SDL_MixAudioFormat(out, cry_->data() + at_, AUDIO_S16SYS, Uint32(count), volume);
             at_ += count;
-            if (count < std::size_t(bytes) && ++tail_ >= cryTailBuffers) cryDone_ = true;
+            if (count < std::size_t(bytes) && ++tail_ >= cryTailBuffers) cryDone = true;
         }
-        ++mixed_;
+        ++mixed;
     }
 
     std::shared_ptr<MidiSynth> synth_;
-    // The callback's alone, but for playCry, which holds the device's lock.
-    std::shared_ptr<const Samples> cry_;
+    // The callback's, but for playCry, which holds the device's lock.
+    std::shared_ptr<const Bytes> cry_;
     std::size_t at_ = 0;
     int tail_ = 0;
-    std::atomic<bool> cryDone_;
-    std::atomic<int> volume_;
-    std::atomic<uint64_t> begun_ = 0;
-    std::atomic<uint64_t> mixed_ = 0;
     SDL_AudioDeviceID id_ = 0;
 };
 
-MixerOutput::MixerOutput(const SoundSettings& settings)
-    : soundsDirectory_(settings.soundsDirectory),
-      restAfter_(settings.restAfter),
-      bank_(settings.soundsDirectory),
-      synth_(std::make_shared<MidiSynth>(settings.soundFont, outputRate)) {
-    if (const auto fault = synth_->fault()) {
-        synth_.reset();
-        warnings_.warn("cannot open the SoundFont " + quoted(settings.soundFont) + ": " + *fault +
-                       "; playing the music without it");
+class MixerOutput final : public SoundOutput {
+public:
+    explicit MixerOutput(const SoundSettings& settings)
+        : soundsDirectory_(settings.soundsDirectory),
+          restAfter_(settings.restAfter),
+          bank_(settings.soundsDirectory),
+          synth_(std::make_shared<MidiSynth>(settings.soundFont, outputRate)) {
+        if (const auto fault = synth_->fault()) {
+            synth_.reset();
+            warnings_.warn("cannot open the SoundFont " + quoted(settings.soundFont) + ": " +
+                           *fault + "; playing the music without it");
+        }
     }
-}
-
-// SDL keeps this thread's last error even while it is not initialised, as after decoding a
-// file with no device open; SDL_Quit would free it.
-MixerOutput::~MixerOutput() {
-    closeAudio();
-    SDL_TLSCleanup();
-}
-
-bool MixerOutput::startAudio() {
-    if (audio_ && lost()) {
-        tellLost();
+    // SDL keeps this thread's last error even while it is not initialised, as after
+    // decoding a file with no device open; SDL_Quit would free it.
+    ~MixerOutput() override {
         closeAudio();
+        SDL_TLSCleanup();
     }
-    if (audio_) return true;
-    // The window system handles Ctrl+C and the session's end, not an SDL event queue.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // How desktop volume controls show the stream.
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Brelmoor");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Brelmoor");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
-    snd_lib_error_set_handler(&ignoreAlsaError);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        warnings_.warn(deviceFault,
-                       "cannot open an audio device: " + std::string(SDL_GetError()) +
-                           "; playing on silently, and trying again at the next sound");
-        SDL_Quit();
-        return false;
+
+    void setVolume(PlayerKind kind, int32_t volume) override {
+        player(kind).volume = mixerVolume(volume);
+        if (kind == PlayerKind::Music && musicPlaying_) synth_->setGain(music_.volume / 128.0);
+        for (Device* device : {musicDevice_.get(), cryStream_.get()}) {
+            if (device) device->volume = effect_.volume;
+        }
     }
-    audio_ = true;
-    // The disk driver writes every device into its one file, and neither it nor the dummy
-    // driver has a server to mix two streams: with them the cry plays on the music's device.
-    cryStreams_ = driverName() != "disk" && driverName() != "dummy";
-    return true;
-}
 
-bool MixerOutput::openMusicDevice() {
-    if (!startAudio()) return false;
-    if (musicDevice_) return true;
-    auto device = std::make_unique<Device>(synth_, nullptr, effect_.volume,
-                                           cryStreams_ ? serverBufferFrames : bufferFrames);
-    if (!device->opened()) {
-        warnCannotOpen();
-        // SDL stays up only for a cry still playing on its own stream.
-        if (!cryStream_) closeAudio();
-        return false;
+    void setFile(PlayerKind kind, const std::string& fileName) override {
+        if (auto fault = bareNameFault(fileName)) {
+            warnings_.warn("refusing the sound file name " + quoted(fileName) + ": " + *fault +
+                           "; only files of " + quoted(soundsDirectory_) +
+                           " are played, and the player keeps its file");
+            return;
+        }
+        player(kind).file = bank_.file(kind, fileName, warnings_);
     }
-    musicDevice_ = std::move(device);
-    mixedSeenAt_ = soundedAt_ = Clock::now();
-    return true;
-}
 
-// The new stream starts before the cry's last one closes, as closing it may wait for its
-// callback to finish a buffer.
-bool MixerOutput::openCryStream() {
-    auto stream = std::make_unique<Device>(nullptr, cry_, effect_.volume, serverBufferFrames);
-    if (!stream->opened()) {
-        warnCannotOpen();
-        return false;
+    // A cry started again plays from its beginning.
+    void start(PlayerKind kind) override {
+        if (kind == PlayerKind::Music && music_.file && synth_) {
+            // Before the device opens, for its first buffer.
+            synth_->setGain(music_.volume / 128.0);
+            synth_->play(*music_.file);
+            musicPlaying_ = true;
+            if (openMusicDevice()) return;
+        } else if (kind == PlayerKind::Effect && effect_.file && startAudio() &&
+                   (cryStreams_ ? openCryStream() : openMusicDevice())) {
+            if (!cryStreams_) musicDevice_->playCry(effect_.file);
+            return;
+        }
+        stop(kind);
     }
-    closeCryStream();
-    cryStream_ = std::move(stream);
-    soundedAt_ = Clock::now();
-    return true;
-}
 
-void MixerOutput::closeCryStream() { cryStream_.reset(); }
-
-void MixerOutput::closeAudio() {
-    if (!audio_) return;
-    closeCryStream();
-    // The music fades out at the end too, as at a stop, in the callback's next buffer:
-    // waited for at most 50 ms, half of the 100 ms Exit gives the worker. That is four
-    // buffers of 512 frames; a server's buffer of 4096 frames lasts 93 ms, so there the
-    // fade may not have begun by then.
-    if (musicDevice_ && synth_) {
-        synth_->stop();
-        for (int waited = 0; waited < 50 && !synth_->fadePlayed(); waited += 2) SDL_Delay(2);
+    void stop(PlayerKind kind) override {
+        if (kind == PlayerKind::Music) {
+            if (musicPlaying_) synth_->stop();
+            musicPlaying_ = false;
+            return;
+        }
+        closeCryStream();
+        if (musicDevice_) musicDevice_->playCry(nullptr);
     }
-    musicPlaying_ = false;
-    musicDevice_.reset();
-    // The sound is the program's only user of SDL: all of it goes, with its threads and
-    // its connection to the sound server.
-    SDL_Quit();
-    audio_ = false;
-}
 
-bool MixerOutput::lost() const {
-    return (musicDevice_ && musicDevice_->lost()) || (cryStream_ && cryStream_->lost());
-}
-
-bool MixerOutput::sounding() const {
-    return musicPlaying_ || (musicDevice_ && !musicDevice_->cryDone()) ||
-           (cryStream_ && !cryStream_->cryDone());
-}
-
-void MixerOutput::warnCannotOpen() {
-    warnings_.warn(deviceFault, "cannot open the audio device of driver \"" + driverName() +
-                                    "\": " + SDL_GetError() +
-                                    "; playing on silently, and trying again at the next sound");
-}
-
-void MixerOutput::tellLost() {
-    warnings_.warn(deviceFault,
-                   "the sound server went away (audio driver \"" + driverName() +
-                       "\"); playing on silently, and the sound comes back with the next sound "
-                       "once the server is back");
-}
-
-std::optional<std::chrono::milliseconds> MixerOutput::idle() {
-    if (!audio_) return std::nullopt;
-    const auto now = Clock::now();
-    const uint64_t mixed = musicDevice_ ? musicDevice_->mixed() : 0;
-    if (!musicDevice_ || mixed != mixedSeen_ || musicDevice_->begun() != mixed) {
-        mixedSeen_ = mixed;
-        mixedSeenAt_ = now;
-    } else if (now - mixedSeenAt_ > stallAfter && driverName() != "pipewire") {
-        // Closing the device would wait for the server too; it goes on once the server
-        // answers again. SDL's PipeWire driver mixes when the server asks and tells of no
-        // loss: there a stream no longer asked for is a lost one, closed at once below.
-        warnings_.warn("the sound server stopped answering (audio driver \"" + driverName() +
-                       "\"); playing on silently until it answers again");
-        return checkEvery;
+    std::optional<std::chrono::milliseconds> idle() override {
+        if (!audio_) return std::nullopt;
+        const auto now = Clock::now();
+        const uint64_t mixed = musicDevice_ ? musicDevice_->mixed.load() : 0;
+        if (!musicDevice_ || mixed != mixedSeen_ || musicDevice_->begun != mixed) {
+            mixedSeen_ = mixed;
+            mixedSeenAt_ = now;
+        } else if (now - mixedSeenAt_ > stallAfter && driverName() != "pipewire") {
+            // Closing the device would wait for the server too; it goes on once the server
+            // answers again. SDL's PipeWire driver mixes when the server asks and tells of no
+            // loss: there a stream no longer asked for is a lost one, closed at once below.
+            warnings_.warn("the sound server stopped answering (audio driver \"" + driverName() +
+                           "\"); playing on silently until it answers again");
+            return checkEvery;
+        }
+        if (lost() || now - mixedSeenAt_ > stallAfter) {
+            tellLost();
+            closeAudio();
+            return std::nullopt;
+        }
+        // A cry's stream goes as soon as it has played; it is looked at again soon.
+        if (cryStream_ && cryStream_->cryDone) closeCryStream();
+        if (musicPlaying_ || (musicDevice_ && !musicDevice_->cryDone) || cryStream_) {
+            soundedAt_ = now;
+        }
+        const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - soundedAt_);
+        if (quiet >= restAfter_) {
+            closeAudio();
+            return std::nullopt;
+        }
+        return std::min({checkEvery, restAfter_ - quiet, cryStream_ ? cryCheckEvery : checkEvery});
     }
-    if (lost() || now - mixedSeenAt_ > stallAfter) {
-        tellLost();
-        closeAudio();
-        return std::nullopt;
-    }
-    // A cry's stream goes as soon as it has played; it is looked at again soon.
-    if (cryStream_ && cryStream_->cryDone()) closeCryStream();
-    const bool cryPlaying = bool(cryStream_);
-    if (sounding()) soundedAt_ = now;
-    const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - soundedAt_);
-    if (quiet >= restAfter_) {
-        closeAudio();
-        return std::nullopt;
-    }
-    const auto next = std::min<std::chrono::milliseconds>(checkEvery, restAfter_ - quiet);
-    return cryPlaying ? std::min<std::chrono::milliseconds>(next, cryCheckEvery) : next;
-}
 
-MixerOutput::Player& MixerOutput::player(PlayerKind kind) {
-    return kind == PlayerKind::Music ? music_ : effect_;
-}
+private:
+    struct Player {
+        int volume = 128;
+        std::shared_ptr<const Bytes> file;
+    };
 
-// One volume scale for both players: SDL's, 0 to 128.
-void MixerOutput::setVolume(PlayerKind kind, int32_t volume) {
-    player(kind).volume = mixerVolume(volume);
-    if (kind == PlayerKind::Music) {
-        if (musicPlaying_) synth_->setGain(music_.volume / 128.0);
-        return;
-    }
-    for (Device* device : {musicDevice_.get(), cryStream_.get()}) {
-        if (device) device->setVolume(effect_.volume);
-    }
-}
+    Player& player(PlayerKind kind) { return kind == PlayerKind::Music ? music_ : effect_; }
 
-void MixerOutput::setFile(PlayerKind kind, const std::string& fileName) {
-    if (auto fault = bareNameFault(fileName)) {
-        warnings_.warn("refusing the sound file name " + quoted(fileName) + ": " + *fault +
-                       "; only files of " + quoted(soundsDirectory_) +
-                       " are played, and the player keeps its file");
-        return;
+    // Each readies its part if need be and says whether it is ready; a fault is told once.
+    bool startAudio() {
+        if (audio_ && lost()) {
+            tellLost();
+            closeAudio();
+        }
+        if (audio_) return true;
+        // The window system handles Ctrl+C and the session's end, not an SDL event queue.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // How desktop volume controls show the stream.
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Brelmoor");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Brelmoor");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
+        snd_lib_error_set_handler(&ignoreAlsaError);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            warnings_.warn(deviceFault,
+                           "cannot open an audio device: " + std::string(SDL_GetError()) +
+                               "; playing on silently, and trying again at the next sound");
+            SDL_Quit();
+            return false;
+        }
+        audio_ = true;
+        // The disk driver writes every device into its one file, and neither it nor the
+        // dummy driver has a server to mix two streams: there the cry plays on the music's.
+        cryStreams_ = driverName() != "disk" && driverName() != "dummy";
+        return true;
     }
-    Player& chosen = player(kind);
-    if (fileName == chosen.name) return;
-    chosen.name = fileName;
-    if (kind == PlayerKind::Music) {
-        tune_ = bank_.music(fileName, warnings_);
-    } else {
-        cry_ = bank_.cry(fileName, warnings_);
+
+    bool openMusicDevice() {
+        if (!startAudio()) return false;
+        if (musicDevice_) return true;
+        auto device = std::make_unique<Device>(synth_, nullptr, effect_.volume,
+                                               cryStreams_ ? serverBufferFrames : bufferFrames);
+        if (!device->opened()) {
+            warnCannotOpen();
+            // SDL stays up only for a cry still playing on its own stream.
+            if (!cryStream_) closeAudio();
+            return false;
+        }
+        musicDevice_ = std::move(device);
+        mixedSeenAt_ = soundedAt_ = Clock::now();
+        return true;
     }
-}
 
-void MixerOutput::start(PlayerKind kind) {
-    kind == PlayerKind::Music ? startMusic() : startEffect();
-}
+    // The new stream starts before the last cry's closes, as closing it may wait for its
+    // callback to finish a buffer.
+    bool openCryStream() {
+        auto stream =
+            std::make_unique<Device>(nullptr, effect_.file, effect_.volume, serverBufferFrames);
+        if (!stream->opened()) {
+            warnCannotOpen();
+            return false;
+        }
+        cryStream_ = std::move(stream);
+        soundedAt_ = Clock::now();
+        return true;
+    }
 
-void MixerOutput::stop(PlayerKind kind) {
-    if (kind == PlayerKind::Music) {
-        if (musicPlaying_) synth_->stop();
+    void closeCryStream() { cryStream_.reset(); }
+
+    // Closes every device and SDL's audio, the program's only use of SDL: all of it goes,
+    // with its threads and its connection to the sound server.
+    void closeAudio() {
+        if (!audio_) return;
+        closeCryStream();
+        // The music fades out at the end too, as at a stop, in the callback's next buffer:
+        // waited for at most 50 ms, half of the 100 ms Exit gives the worker. That is four
+        // buffers of 512 frames; a server's buffer of 4096 frames lasts 93 ms, so there the
+        // fade may not have begun by then.
+        if (musicDevice_ && synth_) {
+            synth_->stop();
+            for (int waited = 0; waited < 50 && !synth_->fadePlayed(); waited += 2) SDL_Delay(2);
+        }
         musicPlaying_ = false;
-        return;
+        musicDevice_.reset();
+        SDL_Quit();
+        audio_ = false;
     }
-    closeCryStream();
-    if (musicDevice_) musicDevice_->playCry(nullptr);
-}
 
-void MixerOutput::startMusic() {
-    if (!tune_ || !synth_) {
-        stop(PlayerKind::Music);
-        return;
+    bool lost() const {
+        return (musicDevice_ && musicDevice_->lost()) || (cryStream_ && cryStream_->lost());
     }
-    // Before the device opens, for its first buffer.
-    synth_->setGain(music_.volume / 128.0);
-    synth_->play(*tune_);
-    musicPlaying_ = true;
-    if (!openMusicDevice()) stop(PlayerKind::Music);
-}
 
-// A cry started again plays from its beginning.
-void MixerOutput::startEffect() {
-    const bool started =
-        cry_ && startAudio() && (cryStreams_ ? openCryStream() : openMusicDevice());
-    if (!started) {
-        stop(PlayerKind::Effect);
-    } else if (!cryStreams_) {
-        musicDevice_->playCry(cry_);
+    void warnCannotOpen() {
+        warnings_.warn(deviceFault,
+                       "cannot open the audio device of driver \"" + driverName() +
+                           "\": " + SDL_GetError() +
+                           "; playing on silently, and trying again at the next sound");
     }
-}
+
+    void tellLost() {
+        warnings_.warn(deviceFault,
+                       "the sound server went away (audio driver \"" + driverName() +
+                           "\"); playing on silently, and the sound comes back with the next "
+                           "sound once the server is back");
+    }
+
+    std::filesystem::path soundsDirectory_;
+    std::chrono::milliseconds restAfter_;
+    Warnings warnings_;
+    SoundBank bank_;
+    std::shared_ptr<MidiSynth> synth_;  // null without a SoundFont
+    Player music_;
+    Player effect_;
+    bool musicPlaying_ = false;
+    bool audio_ = false;       // SDL's audio is initialised
+    bool cryStreams_ = false;  // and its driver mixes streams of their own
+    // Plays the music, and the cry where there are no streams; its buffers tell a server
+    // that stopped answering.
+    std::unique_ptr<Device> musicDevice_;
+    std::unique_ptr<Device> cryStream_;
+    uint64_t mixedSeen_ = 0;
+    Clock::time_point mixedSeenAt_;
+    Clock::time_point soundedAt_;
+};
+
+}  // namespace
 
 SoundOutput* brelmoorMakeOutput(const SoundSettings& settings) { return new MixerOutput(settings); }

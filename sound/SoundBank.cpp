@@ -7,60 +7,42 @@
 
 #include <SDL.h>
 
-namespace {
-
 // Far above any of the game's files, and low enough that a wrong file cannot eat memory.
 constexpr std::size_t largestSoundFile = 64u << 20;
 
-}  // namespace
-
-const std::vector<uint8_t>* SoundBank::music(const std::string& name, Warnings& warnings) {
-    auto [known, added] = music_.try_emplace(name);
-    if (added) known->second = read(name, warnings);
-    if (added && known->second) {
-        if (auto fault = midiFault(*known->second)) {
-            cannotPlay(name, *fault, warnings);
-            known->second.reset();
-        }
-    }
-    return known->second ? &*known->second : nullptr;
-}
-
-std::shared_ptr<const Samples> SoundBank::cry(const std::string& name, Warnings& warnings) {
-    auto [known, added] = cries_.try_emplace(name);
+std::shared_ptr<const Bytes> SoundBank::file(PlayerKind kind, const std::string& name,
+                                             Warnings& warnings) {
+    auto [known, added] = files_.try_emplace({kind, name});
     if (!added) return known->second;
-    if (const auto bytes = read(name, warnings)) {
-        auto samples = std::make_shared<Samples>();
-        if (auto fault = decodeCry(*bytes, *samples)) {
-            cannotPlay(name, *fault, warnings);
-        } else {
-            known->second = std::move(samples);
-        }
-    }
-    return known->second;
-}
-
-std::optional<std::vector<uint8_t>> SoundBank::read(const std::string& name, Warnings& warnings) {
     // A relative directory would be read from the working directory, which is never ours.
     if (!directory_.is_absolute()) {
         warnings.warn("the sounds directory " + quoted(directory_) +
                       " is not an absolute path; playing without sound files");
-        return std::nullopt;
+        return nullptr;
     }
-    FileBytes file = readRegularFile(pathOf(name), largestSoundFile + 1);
+    const auto path = directory_ / name;
+    FileBytes file = readRegularFile(path, largestSoundFile + 1);
     if (!file.fault && file.bytes.size() > largestSoundFile) {
         file.fault = "the file is larger than 64 MiB";
     }
     if (file.fault) {
-        warnings.warn("cannot open " + quoted(pathOf(name)) + ": " + *file.fault +
-                      "; playing without it");
-        return std::nullopt;
+        warnings.warn("cannot open " + quoted(path) + ": " + *file.fault + "; playing without it");
+        return nullptr;
     }
-    return std::move(file.bytes);
+    Bytes samples;
+    const auto fault =
+        kind == PlayerKind::Music ? midiFault(file.bytes) : decodeCry(file.bytes, samples);
+    if (fault) {
+        warnings.warn("cannot play " + quoted(path) + ": " + *fault + "; playing without it");
+        return nullptr;
+    }
+    known->second =
+        std::make_shared<const Bytes>(std::move(kind == PlayerKind::Music ? file.bytes : samples));
+    return known->second;
 }
 
 // SDL's WAV reader and its converter to the output's format.
-std::optional<std::string> decodeCry(std::span<const uint8_t> bytes, Samples& samples) {
+std::optional<std::string> decodeCry(std::span<const uint8_t> bytes, Bytes& samples) {
     if (auto fault = wavFault(bytes)) return fault;
     SDL_AudioSpec wavFormat{};
     Uint8* data = nullptr;
@@ -87,8 +69,4 @@ std::optional<std::string> decodeCry(std::span<const uint8_t> bytes, Samples& sa
         samples.resize(std::size_t(convert.len_cvt));
     }
     return std::nullopt;
-}
-
-void SoundBank::cannotPlay(const std::string& name, const std::string& why, Warnings& warnings) {
-    warnings.warn("cannot play " + quoted(pathOf(name)) + ": " + why + "; playing without it");
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "sound/OutputModule.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -8,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Warnings;
@@ -17,11 +20,10 @@ class Warnings;
 inline constexpr int outputRate = 44100;
 inline constexpr int outputChannels = 2;
 
-using Samples = std::vector<uint8_t>;
+using Bytes = std::vector<uint8_t>;
 
-// A WAV file's bytes decoded to the output's format, with no device open, or why they
-// cannot be played.
-std::optional<std::string> decodeCry(std::span<const uint8_t> bytes, Samples& samples);
+// A WAV file's bytes decoded to the output's format, or why they cannot be played.
+std::optional<std::string> decodeCry(std::span<const uint8_t> bytes, Bytes& samples);
 
 // The sound files of one sounds directory by bare name, each read, checked and loaded once
 // and kept through every opening of the device: the game sets its music file at every
@@ -31,19 +33,11 @@ class SoundBank {
 public:
     explicit SoundBank(std::filesystem::path directory) : directory_(std::move(directory)) {}
 
-    // A checked MIDI file, or null after a warning.
-    const std::vector<uint8_t>* music(const std::string& name, Warnings& warnings);
-    // A WAV file decoded to the output's format, or null after a warning; whatever plays it
-    // holds its samples.
-    std::shared_ptr<const Samples> cry(const std::string& name, Warnings& warnings);
-    std::filesystem::path pathOf(const std::string& name) const { return directory_ / name; }
+    // The music's file checked, or the effect's decoded to the output's format; null after a
+    // warning. Whatever plays it holds it.
+    std::shared_ptr<const Bytes> file(PlayerKind kind, const std::string& name, Warnings& warnings);
 
 private:
-    // The file's bytes, or nothing after a warning.
-    std::optional<std::vector<uint8_t>> read(const std::string& name, Warnings& warnings);
-    void cannotPlay(const std::string& name, const std::string& why, Warnings& warnings);
-
     std::filesystem::path directory_;
-    std::map<std::string, std::optional<std::vector<uint8_t>>> music_;
-    std::map<std::string, std::shared_ptr<const Samples>> cries_;
+    std::map<std::pair<PlayerKind, std::string>, std::shared_ptr<const Bytes>> files_;
 };
