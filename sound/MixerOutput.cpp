@@ -256,31 +256,34 @@ private:
         return true;
     }
 
+    // A device for the music or a cry, or null after a warning.
+    std::unique_ptr<Device> openDevice(std::shared_ptr<MidiSynth> synth,
+                                       std::shared_ptr<const Bytes> cry, int frames) {
+        auto device =
+            std::make_unique<Device>(std::move(synth), std::move(cry), effect_.volume, frames);
+        if (device->opened()) return device;
+        warnings_.warn(deviceFault,
+                       "cannot open the audio device of driver \"" + driverName() +
+                           "\": " + SDL_GetError() +
+                           "; playing on silently, and trying again at the next sound");
+        return nullptr;
+    }
+
     bool openMusicDevice() {
         if (!startAudio()) return false;
         if (musicDevice_) return true;
-        auto device = std::make_unique<Device>(synth_, nullptr, effect_.volume,
-                                               cryStreams_ ? serverBufferFrames : bufferFrames);
-        if (!device->opened()) {
-            warnCannotOpen();
-            // SDL stays up only for a cry still playing on its own stream.
-            if (!cryStream_) closeAudio();
-            return false;
-        }
-        musicDevice_ = std::move(device);
+        musicDevice_ = openDevice(synth_, nullptr, cryStreams_ ? serverBufferFrames : bufferFrames);
         mixedSeenAt_ = soundedAt_ = Clock::now();
-        return true;
+        // SDL stays up only for a cry still playing on its own stream.
+        if (!musicDevice_ && !cryStream_) closeAudio();
+        return bool(musicDevice_);
     }
 
     // The new stream starts before the last cry's closes, as closing it may wait for its
     // callback to finish a buffer.
     bool openCryStream() {
-        auto stream =
-            std::make_unique<Device>(nullptr, effect_.file, effect_.volume, serverBufferFrames);
-        if (!stream->opened()) {
-            warnCannotOpen();
-            return false;
-        }
+        auto stream = openDevice(nullptr, effect_.file, serverBufferFrames);
+        if (!stream) return false;
         cryStream_ = std::move(stream);
         soundedAt_ = Clock::now();
         return true;
@@ -309,13 +312,6 @@ private:
 
     bool lost() const {
         return (musicDevice_ && musicDevice_->lost()) || (cryStream_ && cryStream_->lost());
-    }
-
-    void warnCannotOpen() {
-        warnings_.warn(deviceFault,
-                       "cannot open the audio device of driver \"" + driverName() +
-                           "\": " + SDL_GetError() +
-                           "; playing on silently, and trying again at the next sound");
     }
 
     void tellLost() {
