@@ -50,9 +50,9 @@ build_packages=(
     # windows, xcb for the one X11 hint Qt has no call for, and the Wayland client library
     # that asks the compositor whether it draws title bars
     qt6-base-dev libxcb1-dev libwayland-dev
-    # sound: SDL_mixer, FluidSynth, which synthesizes the music, and ALSA and GLib, whose
+    # sound: SDL, FluidSynth, which synthesizes the music, and ALSA and GLib, whose
     # own messages we quieten
-    libsdl2-mixer-dev libfluidsynth-dev libasound2-dev libglib2.0-dev
+    libsdl2-dev libfluidsynth-dev libasound2-dev libglib2.0-dev
 )
 run_packages=(
     # Qt's platforms, the game's fonts, and the General MIDI SoundFont for the music

@@ -5,77 +5,44 @@
 #include "sound/SoundFileChecks.h"
 #include "sound/Warnings.h"
 
-namespace {
+#include <SDL.h>
 
 // Far above any of the game's files, and low enough that a wrong file cannot eat memory.
 constexpr std::size_t largestSoundFile = 64u << 20;
 
-}  // namespace
-
-const std::vector<uint8_t>* SoundBank::music(const std::string& name, Warnings& warnings) {
-    auto known = music_.find(name);
-    if (known == music_.end()) {
-        known = music_.emplace(name, loadMusic(name, warnings)).first;
-    }
-    return known->second ? &*known->second : nullptr;
-}
-
-std::shared_ptr<const Mix_Chunk> SoundBank::chunk(const std::string& name, Warnings& warnings) {
-    auto known = chunks_.find(name);
-    if (known == chunks_.end()) {
-        known = chunks_.emplace(name, loadChunk(name, warnings)).first;
-    }
-    if (!known->second) return nullptr;
-    return {known->second, &known->second->chunk};
-}
-
-std::optional<std::vector<uint8_t>> SoundBank::read(const std::string& name, Warnings& warnings) {
+std::shared_ptr<const Bytes> SoundBank::file(PlayerKind kind, const std::string& name,
+                                             Warnings& warnings) {
+    auto [known, added] = files_.try_emplace({kind, name});
+    if (!added) return known->second;
     // A relative directory would be read from the working directory, which is never ours.
     if (!directory_.is_absolute()) {
         warnings.warn("the sounds directory " + quoted(directory_) +
                       " is not an absolute path; playing without sound files");
-        return std::nullopt;
+        return nullptr;
     }
-    FileBytes file = readRegularFile(pathOf(name), largestSoundFile + 1);
+    const auto path = directory_ / name;
+    FileBytes file = readRegularFile(path, largestSoundFile + 1);
     if (!file.fault && file.bytes.size() > largestSoundFile) {
         file.fault = "the file is larger than 64 MiB";
     }
     if (file.fault) {
-        warnings.warn("cannot open " + quoted(pathOf(name)) + ": " + *file.fault +
-                      "; playing without it");
-        return std::nullopt;
-    }
-    return std::move(file.bytes);
-}
-
-std::optional<std::vector<uint8_t>> SoundBank::loadMusic(const std::string& name,
-                                                         Warnings& warnings) {
-    auto bytes = read(name, warnings);
-    if (!bytes) return std::nullopt;
-    if (auto fault = midiFault(*bytes)) {
-        cannotPlay(name, *fault, warnings);
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-std::shared_ptr<SoundBank::Decoded> SoundBank::loadChunk(const std::string& name,
-                                                         Warnings& warnings) {
-    const auto bytes = read(name, warnings);
-    if (!bytes) return nullptr;
-    auto decoded = std::make_shared<Decoded>();
-    if (auto fault = decodeCry(*bytes, decoded->samples)) {
-        cannotPlay(name, *fault, warnings);
+        warnings.warn("cannot open " + quoted(path) + ": " + *file.fault + "; playing without it");
         return nullptr;
     }
-    decoded->chunk =
-        Mix_Chunk{0, decoded->samples.data(), Uint32(decoded->samples.size()), MIX_MAX_VOLUME};
-    return decoded;
+    Bytes samples;
+    const auto fault =
+        kind == PlayerKind::Music ? midiFault(file.bytes) : decodeCry(file.bytes, samples);
+    if (fault) {
+        warnings.warn("cannot play " + quoted(path) + ": " + *fault + "; playing without it");
+        return nullptr;
+    }
+    known->second =
+        std::make_shared<const Bytes>(std::move(kind == PlayerKind::Music ? file.bytes : samples));
+    return known->second;
 }
 
-// SDL's WAV reader, as SDL_mixer's loader uses, and its converter to the mixer's format.
-std::optional<std::string> decodeCry(std::span<const uint8_t> bytes,
-                                     std::vector<uint8_t>& samples) {
+// SDL's WAV reader and its converter to the output's format.
+std::optional<std::string> decodeCry(std::span<const uint8_t> bytes, Bytes& samples) {
     if (auto fault = wavFault(bytes)) return fault;
     SDL_AudioSpec wavFormat{};
     Uint8* data = nullptr;
@@ -102,8 +69,4 @@ std::optional<std::string> decodeCry(std::span<const uint8_t> bytes,
         samples.resize(std::size_t(convert.len_cvt));
     }
     return std::nullopt;
-}
-
-void SoundBank::cannotPlay(const std::string& name, const std::string& why, Warnings& warnings) {
-    warnings.warn("cannot play " + quoted(pathOf(name)) + ": " + why + "; playing without it");
 }

@@ -74,7 +74,7 @@ manual=$usr/share/man/man6/brelmoor.6.gz
 gzip -t "$manual" || fail "the package holds no gzipped manual page $manual"
 
 # Libraries found by dpkg-shlibdeps in the game itself, not given by hand.
-for dep in libc6 libqt6widgets6 libsdl2-mixer-2.0-0; do
+for dep in libc6 libqt6widgets6 libsdl2-2.0-0; do
     hasDependency "$dep" || fail "Depends lacks $dep, so dpkg-shlibdeps did not read the game: $depends"
 done
 [[ $(file -b "$game") == *", stripped"* ]] || fail "usr/games/brelmoor is not stripped"
