@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/TitleBar.h"
 
+#include "ui/Controls.h"
 #include "ui/Fonts.h"
 #include "ui/WaylandTitleBars.h"
 
@@ -12,6 +13,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -20,11 +22,13 @@ namespace {
 // In the design's pixels, as the client areas are. The buttons are where those of Qt's bar
 // are, each in its place counted from the right end: close the first, minimize the third. The
 // second is Qt's maximize; ours has none, and a click there lands on the caption.
-constexpr int barHeight = 24;
+constexpr int buttonRowHeight = 24;
 constexpr int buttonSize = 18;
 constexpr int buttonSpacing = 5;
 constexpr int buttonsRightMargin = 5;
 constexpr int captionIndent = 5;
+constexpr int captionMargin = 3;  // above and below a caption of two lines
+constexpr int captionLines = 2;
 // A button's cross or dash, inside its square.
 constexpr int glyphInset = 5;
 
@@ -49,7 +53,6 @@ public:
         if (buttons == TitleButtons::minimizeAndClose) buttons_.push_back(Button::minimize);
         buttons_.push_back(Button::close);
         window->installEventFilter(this);
-        if (window->testAttribute(Qt::WA_WState_Polished)) placeUnderBar();
     }
 
 protected:
@@ -65,7 +68,7 @@ protected:
         const QColor ink = palette().color(QPalette::HighlightedText);
         painter.setPen(ink);
         painter.setFont(font());
-        painter.drawText(captionRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter.drawText(captionRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
                          window()->windowTitle());
         for (std::size_t i = 0; i < buttons_.size(); ++i) {
             const QRect box = buttonRect(i);
@@ -117,14 +120,23 @@ protected:
     void leaveEvent(QEvent*) override { hover(std::nullopt); }
 
 private:
+    // The bar is as high as its caption needs, and the window grows by as much.
     void placeUnderBar() {
         QWidget* window = this->window();
+        const QSize client = window->contentsRect().size();
+        setGeometry(0, 0, window->width(), buttonRowHeight);
+        setFont(captionFont());
+        const QString caption = window->windowTitle();
+        const int captionHeight =
+            QFontMetrics(font()).boundingRect(captionRect(), Qt::TextWordWrap, caption).height();
+        const int height = std::max(buttonRowHeight, captionHeight + 2 * captionMargin);
+        resize(width(), height);
         // A window with a layout is laid out in its contents rectangle already.
         if (!window->layout())
             for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                if (control != this) control->move(control->pos() + QPoint(0, barHeight));
-        setGeometry(0, 0, window->width(), barHeight);
-        setFont(captionFont());
+                if (control != this) control->move(control->pos() + QPoint(0, height));
+        window->setContentsMargins(0, height, 0, 0);
+        holdSize(window, client);
         raise();
     }
 
@@ -137,7 +149,7 @@ private:
     QRect buttonRect(std::size_t i) const {
         const int place = placeFromRight(buttons_[i]);
         return {width() - buttonsRightMargin - (place + 1) * buttonSize - place * buttonSpacing,
-                (barHeight - buttonSize) / 2, buttonSize, buttonSize};
+                (buttonRowHeight - buttonSize) / 2, buttonSize, buttonSize};
     }
 
     std::optional<std::size_t> buttonAt(QPoint point) const {
@@ -148,17 +160,16 @@ private:
 
     QRect captionRect() const {
         return QRect(captionIndent, 0, buttonRect(0).left() - buttonSpacing - captionIndent,
-                     barHeight);
+                     height());
     }
 
-    // The caption shows whole, on its one line: smaller than the windows' own text only
-    // where it would not fit.
+    // The caption shows whole, wrapped at its spaces on up to two lines where one is too
+    // short (About's is), and smaller than the windows' own text only where those would not
+    // hold it.
     QFont captionFont() const {
-        QFont font = designFont(8);
-        while (font.pixelSize() > 1 && QFontMetrics(font).horizontalAdvance(
-                                           window()->windowTitle()) > captionRect().width())
-            font.setPixelSize(font.pixelSize() - 1);
-        return font;
+        const QSize lines(captionRect().width(),
+                          captionLines * QFontMetrics(designFont(8)).lineSpacing());
+        return fittingFont(8, {window()->windowTitle()}, lines);
     }
 
     std::vector<Button> buttons_;
@@ -172,6 +183,5 @@ void addTitleBarWhereQtDrawsOne(QWidget* window, TitleButtons buttons) {
     if (!qtDrawsItsOwnTitleBar()) return;
     // Qt drops the frameless hint from a window that asks for a title or its buttons.
     window->setWindowFlags(window->windowType() | Qt::FramelessWindowHint);
-    window->setContentsMargins(0, barHeight, 0, 0);
     new TitleBar(window, buttons);
 }

@@ -12,8 +12,9 @@ enum class TitleButtons { close, minimizeAndClose };
 // bar has a maximize button on every window, whose request reaches the compositor before the
 // window can refuse it. Elsewhere the window keeps the frame of its window system.
 //
-// Called before the window's size is held and its native window made. The window's top
-// contents margin is the bar's height, so its client area keeps its size; its controls are
-// placed in the client area's coordinates and move down under the bar as a whole when the
-// window is first polished.
+// Called before the window's native window is made and before it is first shown. When it is
+// first polished, as it first shows, the bar goes above its client area, as high as its
+// caption needs: the window's top contents margin is the bar's height and the window grows by
+// as much, so the client area keeps its size, and the controls, placed in the client area's
+// coordinates, move down under the bar as a whole.
 void addTitleBarWhereQtDrawsOne(QWidget* window, TitleButtons buttons);
