@@ -56,9 +56,12 @@ public:
     }
 
 protected:
-    // The window's controls exist once it is polished, just before its first showing.
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Polish) placeUnderBar();
+    // The window's controls and its size are set by its first showing; a dialog may have been
+    // polished before, as a dialog's size hint polishes it.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        watched->removeEventFilter(this);
+        placeUnderBar();
         return false;
     }
 

@@ -13,7 +13,7 @@ enum class TitleButtons { close, minimizeAndClose };
 // window can refuse it. Elsewhere the window keeps the frame of its window system.
 //
 // Called before the window's native window is made and before it is first shown. When it is
-// first polished, as it first shows, the bar goes above its client area, as high as its
+// first shown, the bar goes above its client area, as high as its
 // caption needs: the window's top contents margin is the bar's height and the window grows by
 // as much, so the client area keeps its size, and the controls, placed in the client area's
 // coordinates, move down under the bar as a whole.

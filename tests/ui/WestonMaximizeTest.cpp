@@ -111,6 +111,23 @@ private slots:
                 QVERIFY2(control->y() >= bar->height(), qPrintable(control->objectName()));
     }
 
+    // The name prompt, modal and laid out by Qt, draws its own bar too, with its field under it.
+    void theNamePromptDrawsItsOwnTitleBar() {
+        GameWindow g;
+        bool checked = false;
+        GameWindow::whenPromptOpens([&](QInputDialog& prompt) {
+            checked = QTest::qWaitForWindowExposed(&prompt);
+            QTest::qWait(300);
+            auto* bar = prompt.findChild<QWidget*>("TitleBar");
+            checked = checked && prompt.frameGeometry().size() == prompt.size() && bar &&
+                      bar->isVisible() && prompt.contentsRect().top() == bar->height() &&
+                      prompt.findChild<QLineEdit*>()->y() >= bar->height();
+            prompt.reject();
+        });
+        g.runToTimeOut();
+        QVERIFY(checked);
+    }
+
     // A click where Qt's bar has its maximize button lands on the caption of the game's own:
     // the compositor hears no request to maximize, minimize or close, no configure or buffer
     // is larger than the window, and the window keeps its size and state.
