@@ -4,35 +4,6 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
-#include <wayland-client.h>
-
-#include <cstring>
-
-namespace {
-
-void noteGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
-    if (!std::strcmp(interface, "zxdg_decoration_manager_v1"))
-        *static_cast<WaylandTitleBars*>(data) = WaylandTitleBars::compositors;
-}
-
-void noteGlobalGone(void*, wl_registry*, uint32_t) {}
-
-// One round trip to the compositor for the list of what it offers.
-WaylandTitleBars askCompositor() {
-    wl_display* display = wl_display_connect(nullptr);
-    if (!display) return WaylandTitleBars::noAnswer;
-    auto titleBars = WaylandTitleBars::programs;
-    wl_registry* registry = wl_display_get_registry(display);
-    static const wl_registry_listener listener{noteGlobal, noteGlobalGone};
-    wl_registry_add_listener(registry, &listener, &titleBars);
-    if (wl_display_roundtrip(display) < 0) titleBars = WaylandTitleBars::noAnswer;
-    wl_registry_destroy(registry);
-    wl_display_disconnect(display);
-    return titleBars;
-}
-
-}  // namespace
-
 QByteArray platformFor(const DesktopEnvironment& desktop) {
     if (desktop.platformOption || !desktop.platform.isEmpty()) return {};
     if (desktop.display.isEmpty() || desktop.waylandDisplay.isEmpty()) return {};
@@ -52,7 +23,7 @@ void choosePlatform(int argc, char* argv[]) {
     }
     // The compositor is asked only where its answer can change the choice.
     desktop.titleBars = WaylandTitleBars::programs;
-    if (!platformFor(desktop).isEmpty()) desktop.titleBars = askCompositor();
+    if (!platformFor(desktop).isEmpty()) desktop.titleBars = askWaylandCompositor();
     const QByteArray platform = platformFor(desktop);
     if (platform.isEmpty()) return;
     qputenv("QT_QPA_PLATFORM", platform);

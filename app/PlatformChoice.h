@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QByteArray>
+#include "ui/WaylandTitleBars.h"
 
-// Whether the Wayland compositor draws the title bars of its windows: it does where it offers
-// zxdg_decoration_manager_v1 (KWin, sway), and leaves them to the program where it does not
-// (mutter, weston).
-enum class WaylandTitleBars { noAnswer, compositors, programs };
+#include <QByteArray>
 
 // What the window system's start depends on: the displays on offer, what the Wayland
 // compositor offers, and the platform the user chose, through QT_QPA_PLATFORM or Qt's

@@ -29,7 +29,7 @@ void holdSize(QWidget* window, QSize size) {
             Qt::QueuedConnection);
         return;
     }
-    if (!window->isMinimized()) window->setFixedSize(size);
+    if (!window->isMinimized()) window->setFixedSize(size.grownBy(window->contentsMargins()));
 }
 
 // The title bar that Qt draws on Wayland has a maximize button all the same. A compositor may

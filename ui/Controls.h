@@ -14,7 +14,8 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect 
 // Shows a window in front of the others, with the keyboard focus, hidden or not.
 void showInFront(QWidget* window);
 
-// The size rule of a fixed window, run at each of its resizes: back to `size`, or, where its
+// The size rule of a fixed window, run at each of its resizes: back to its client area of
+// `size` and its contents margins (where it draws its own title bar), or, where its
 // compositor maximized it all the same, restored first.
 void holdSize(QWidget* window, QSize size);
 

@@ -12,6 +12,7 @@
 #include "ui/Form3.h"
 #include "ui/Form4.h"
 #include "ui/SidePanel.h"
+#include "ui/TitleBar.h"
 #include "ui/Twips.h"
 #include "ui/VirtualKeys.h"
 
@@ -80,8 +81,9 @@ Form1::Form1(std::unique_ptr<SoundPlayer> music, std::unique_ptr<SoundPlayer> ef
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
+    addTitleBarWhereQtDrawsOne(this, TitleButtons::minimizeAndClose);
     // Fixed, so no window system offers to maximize it, and a tiling compositor floats it.
-    setFixedSize(clientSize);
+    holdSize(this, clientSize);
 
     setObjectName("Form1");
     // Created from back to front, so the stacking order is the designed one.
@@ -228,16 +230,18 @@ void Form1::refreshShip() {
     const QRectF now =
         shipVisible ? shipBox(race.state().shipLeft, race.state().shipTop) : QRectF();
     if (now == paintedShip) return;
-    if (!paintedShip.isEmpty()) update(shipDirtyRect(paintedShip));
+    const QPoint client = contentsRect().topLeft();
+    if (!paintedShip.isEmpty()) update(shipDirtyRect(paintedShip).translated(client));
     if (!now.isEmpty()) {
-        update(shipDirtyRect(now));
-        Shape2->setGeometry(now.toAlignedRect());
+        update(shipDirtyRect(now).translated(client));
+        Shape2->setGeometry(now.toAlignedRect().translated(client));
     }
     paintedShip = now;
 }
 
 void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.translate(contentsRect().topLeft());  // below a title bar of the window's own
     paintCourse(painter);
     if (!paintedShip.isEmpty()) paintShip(painter, paintedShip);
 }

@@ -24,7 +24,8 @@ class SoundPlayer;
 class Form1 : public QWidget, public RaceWindow {
     Q_OBJECT
 public:
-    // The designed client area, 273 by 243 pixels; the frame is the platform's.
+    // The designed client area, 273 by 243 pixels; the frame is the platform's, or a title bar
+    // of the window's own above it (addTitleBarWhereQtDrawsOne).
     static constexpr QSize clientSize = twipsRect(0, 0, 4095, 3645).size();
 
     Form1(std::unique_ptr<SoundPlayer> music, std::unique_ptr<SoundPlayer> effect);

@@ -4,6 +4,7 @@
 #include "race/CounterTexts.h"
 #include "ui/Controls.h"
 #include "ui/ResultOrder.h"
+#include "ui/TitleBar.h"
 #include "ui/ToolWindow.h"
 #include "ui/Twips.h"
 
@@ -124,6 +125,7 @@ QString Form4::askName() {
     // set the limits of the dialog's size itself.
     const QSize size = prompt.sizeHint();
     prompt.layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    addTitleBarWhereQtDrawsOne(&prompt, TitleButtons::close);
     holdFixedSize(&prompt, size);
     keepOffTaskbar(&prompt);
     return prompt.exec() == QDialog::Accepted ? prompt.textValue() : QString();

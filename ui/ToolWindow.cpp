@@ -3,6 +3,7 @@
 
 #include "ui/Controls.h"
 #include "ui/Fonts.h"
+#include "ui/TitleBar.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -98,11 +99,12 @@ void makeToolWindow(QWidget* window, const char* caption, QSize client) {
     window->setWindowTitle(caption);
     window->setFont(designFont(8));
     keepOffTaskbar(window);
+    addTitleBarWhereQtDrawsOne(window, TitleButtons::close);
     holdFixedSize(window, client);
 }
 
 void holdFixedSize(QWidget* window, QSize size) {
-    window->setFixedSize(size);
+    holdSize(window, size);
     window->installEventFilter(new SizeRule(window, size));
     letGoOfSizeWhenMaximized(window);
 }
@@ -123,7 +125,8 @@ void addGreyPanel(QWidget* window, QRect geometry) {
 
 QLabel* addLabel(QWidget* window, const char* name, const QString& text, QRect geometry) {
     QLabel* label = makeLabel(window, name, text, geometry);
-    label->setFont(fittingFont(8, {text}, geometry.size(), (geometry & window->rect()).size()));
+    const QRect client(QPoint(0, 0), window->contentsRect().size());
+    label->setFont(fittingFont(8, {text}, geometry.size(), (geometry & client).size()));
     return label;
 }
 

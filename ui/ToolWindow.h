@@ -14,8 +14,8 @@ void makeToolWindow(QWidget* window, const char* caption, QSize client);
 // Off the taskbar of an X11 desktop at every showing; a dialog needs it as a tool window does.
 void keepOffTaskbar(QWidget* window);
 
-// Held at `size`, as the main window is, so that no window manager offers to maximize or widen
-// it, and restored when a maximize button of Qt's own asks for it all the same.
+// Held at a client area of `size`, as the main window is, so that no window manager offers to
+// maximize or widen it, and restored when a maximize button of Qt's own asks for it all the same.
 void holdFixedSize(QWidget* window, QSize size);
 
 // Shape1, the light grey panel behind the labels of the About and How to Play windows.

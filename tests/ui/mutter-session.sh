@@ -47,11 +47,12 @@ opensOnWayland "asked for with QT_QPA_PLATFORM=wayland" QT_QPA_PLATFORM=wayland
 opensOnWayland "asked for with -platform wayland" -- -platform wayland
 opensOnWayland "with no X server behind DISPLAY" DISPLAY=:58123
 
-# Forced to Wayland, with Qt's own title bar: its maximize request, for the main window and
-# How to Play, as the test that runs on weston makes it, with every configure and buffer logged.
+# Forced to Wayland, where Qt would draw its own title bar: the test that runs on weston checks
+# each window's own bar, and that a click where Qt's bar has its maximize button brings no
+# configure or buffer larger than the window, with every configure and buffer logged.
 QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client SDL_AUDIODRIVER=dummy \
     "$work/game/bin/WestonMaximizeTest" >"$work/maximize-native.log" 2>&1 || {
-    echo "FAIL: a maximize request on native Wayland; the test said:" >&2
+    echo "FAIL: the title bars on native Wayland; the test said:" >&2
     grep -v '^\[' "$work/maximize-native.log" >&2
     exit 1
 }
