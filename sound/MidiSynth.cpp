@@ -3,8 +3,8 @@
 
 #include "sound/SoundFileChecks.h"
 
+#include <dlfcn.h>
 #include <glib.h>
-#include <omp.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -53,9 +53,18 @@ std::optional<std::string> addressSpaceFault(const std::filesystem::path& soundF
            " MiB more address space than the limit allows (ulimit -v)";
 }
 
-// libinstpatch, which reads a SoundFont for FluidSynth, writes what it finds damaged
-// through GLib's log; the sound's one warning says it instead.
-bool loadQuietly(fluid_synth_t* synth, const std::filesystem::path& soundFont) {
+// FluidSynth loads the samples in an OpenMP loop, by default on a thread per core that spins
+// on after it; one loads TimGM6mb sooner (bench/README.md), and a limit on processes may
+// leave no room for more. OpenMP reads OMP_NUM_THREADS only as it loads, which Qt's hashing
+// library makes it do before main; so the count is set for this thread, through the OpenMP
+// that FluidSynth brought in. libinstpatch, which reads a SoundFont for FluidSynth, writes
+// what it finds damaged through GLib's log; the sound's one warning says it instead.
+bool loadSoundFont(fluid_synth_t* synth, const std::filesystem::path& soundFont) {
+    if (void* openMp = dlopen("libgomp.so.1", RTLD_NOW | RTLD_NOLOAD)) {
+        if (void* set = dlsym(openMp, "omp_set_num_threads"))
+            reinterpret_cast<void (*)(int)>(set)(1);
+        dlclose(openMp);
+    }
     const auto levels = GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
     const guint quiet = g_log_set_handler(
         nullptr, levels, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
@@ -73,9 +82,6 @@ MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
     // The sound's warnings tell the faults that matter, once.
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
         fluid_set_log_function(level, nullptr, nullptr);
-    // FluidSynth loads the samples in an OpenMP loop, by default on a thread per core that
-    // spins on after it; one thread loads TimGM6mb sooner (bench/README.md).
-    omp_set_num_threads(1);
     settings_ = holding(new_fluid_settings(), delete_fluid_settings, std::shared_ptr<void>());
     fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRate);
     // The tunes send nothing to the chorus, so without it they sound the same, for less.
@@ -90,7 +96,7 @@ MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
     synth_ = holding(new_fluid_synth(settings_.get()), delete_fluid_synth, settings_);
     if (!synth_) {
         fault_ = "FluidSynth cannot make a synthesizer";
-    } else if (!loadQuietly(synth_.get(), soundFont)) {
+    } else if (!loadSoundFont(synth_.get(), soundFont)) {
         fault_ = "the file is damaged";
     } else {
         fluid_synth_set_gain(synth_.get(), float(fullGain));
