@@ -28,7 +28,8 @@ FileBytes readRegularFile(const std::filesystem::path& path, std::size_t maxByte
 // As readRegularFile, without opening the file.
 std::optional<std::string> regularFileFault(const std::filesystem::path& path);
 
-// In words of ours where SDL_mixer's would say "Mix_LoadWAV_RW with NULL src".
+// Why the bytes are no WAV file, in words of ours: SDL_mixer's own for an empty file are
+// "Mix_LoadWAV_RW with NULL src".
 std::optional<std::string> wavFault(std::span<const uint8_t> bytes);
 // The game's cry lasts a second; one of minutes is no cry, and converted to the output's
 // rate would take hundreds of megabytes.
