@@ -17,6 +17,9 @@ constexpr double mostNotesPerSecond = 500;
 
 // The data bytes after each channel status, 0x80 to 0xf0; 0 where FluidSynth refuses it.
 constexpr std::size_t dataBytes[8] = {2, 2, 2, 2, 1, 1, 2, 0};
+// The lengths FluidSynth checks: end of track, tempo, SMPTE offset, time and key signature.
+constexpr std::pair<uint8_t, std::size_t> metaLengths[] = {
+    {0x2f, 0}, {0x51, 3}, {0x54, 5}, {0x58, 4}, {0x59, 2}};
 
 // The reading position in one chunk; every read fails past its end.
 struct Reader {
@@ -28,17 +31,13 @@ struct Reader {
         at += count;
         return bytes.subspan(at - count, count);
     }
-    std::optional<uint8_t> byte() {
-        return at < bytes.size() ? std::optional(bytes[at++]) : std::nullopt;
-    }
     // MIDI's variable-length numbers: seven bits a byte, at most four bytes.
     std::optional<uint32_t> number() {
         uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) {
-            const auto b = byte();
-            if (!b) return std::nullopt;
-            value = (value << 7) | (*b & 0x7fu);
-            if (*b < 0x80) return value;
+        for (int i = 0; i < 4 && at < bytes.size(); ++i) {
+            const uint8_t b = bytes[at++];
+            value = (value << 7) | (b & 0x7fu);
+            if (b < 0x80) return value;
         }
         return std::nullopt;
     }
@@ -48,22 +47,6 @@ struct Reader {
         return length ? take(*length) : std::nullopt;
     }
 };
-
-// The meta events whose length FluidSynth checks: end of track, tempo, SMPTE offset, time
-// and key signature.
-constexpr std::pair<uint8_t, std::size_t> metaLengths[] = {
-    {0x2f, 0}, {0x51, 3}, {0x54, 5}, {0x58, 4}, {0x59, 2}};
-
-std::optional<std::string> metaFault(uint8_t type, std::span<const uint8_t> data) {
-    if (std::ranges::any_of(metaLengths,
-                            [&](auto m) { return m.first == type && m.second != data.size(); }))
-        return "a meta event has a wrong length";
-    if (type == 0x51 && bigEndian(data) == 0) return "a tempo is zero";
-    // A denominator past 2 to the 31st is no note value, and a bar of it has no tick count.
-    if (type == 0x58 && data[1] > 31)
-        return "a time signature has a denominator of 2 to the power " + std::to_string(data[1]);
-    return std::nullopt;
-}
 
 // The tune as its tracks are read.
 struct Walk {
@@ -76,6 +59,17 @@ struct Walk {
     // exclusive ones, and a tune of no time left goes round for ever at once.
     uint64_t endTick = 0;
 };
+
+std::optional<std::string> metaFault(uint8_t type, std::span<const uint8_t> data) {
+    if (std::ranges::any_of(metaLengths,
+                            [&](auto m) { return m.first == type && m.second != data.size(); }))
+        return "a meta event has a wrong length";
+    if (type == 0x51 && bigEndian(data) == 0) return "a tempo is zero";
+    // A denominator past 2 to the 31st is no note value, and a bar of it has no tick count.
+    if (type == 0x58 && data[1] > 31)
+        return "a time signature has a denominator of 2 to the power " + std::to_string(data[1]);
+    return std::nullopt;
+}
 
 std::optional<std::string> readTrack(Reader track, Walk& walk) {
     uint64_t tick = 0;
@@ -91,30 +85,30 @@ std::optional<std::string> readTrack(Reader track, Walk& walk) {
         MidiEvent event{walk.track, tick, status, 0, {}};
         bool kept = true;
         std::optional<std::span<const uint8_t>> data;
-        if (event.status == 0xff) {
-            const auto type = track.byte();
+        if (status == 0xff) {
+            const auto type = track.take(1);
             data = type ? track.counted() : std::nullopt;
             if (!data) return "a meta event runs past its track";
-            if (auto fault = metaFault(*type, *data)) return fault;
-            event.metaType = *type;
-            if (*type == 0x51) walk.tempos.emplace_back(event.tick, bigEndian(*data));
-            ended = *type == 0x2f;
-            kept = ended || *type == 0x51 || *type == 0x01;
-        } else if (event.status == 0xf0) {
+            event.metaType = (*type)[0];
+            if (auto fault = metaFault(event.metaType, *data)) return fault;
+            if (event.metaType == 0x51) walk.tempos.emplace_back(tick, bigEndian(*data));
+            ended = event.metaType == 0x2f;
+            kept = ended || event.metaType == 0x51 || event.metaType == 0x01;
+        } else if (status == 0xf0) {
             data = track.counted();
             if (!data) return "a system exclusive event runs past its track";
             kept = !data->empty();
         } else {
-            const std::size_t count = dataBytes[(event.status >> 4) - 8];
+            const std::size_t count = dataBytes[(status >> 4) - 8];
             if (count == 0) return "an event has an unknown status";
             data = track.take(count);
             if (!data) return "an event runs past its track";
             if (std::ranges::any_of(*data, [](uint8_t b) { return b & 0x80; }))
                 return "an event has a wrong data byte";
-            walk.notes += (event.status & 0xf0) == 0x90 && (*data)[1] > 0;
+            walk.notes += (status & 0xf0) == 0x90 && (*data)[1] > 0;
         }
         event.data = *data;
-        if (kept) walk.endTick = std::max(walk.endTick, event.tick);
+        if (kept) walk.endTick = std::max(walk.endTick, tick);
         if (++walk.events > mostEvents)
             return "the music has more than " + std::to_string(mostEvents) + " events";
         if (walk.onEvent) walk.onEvent(event);
@@ -135,9 +129,8 @@ std::optional<std::string> midiFault(std::span<const uint8_t> bytes,
     Reader file{bytes};
     const auto header = file.take(14);
     if (!header || !std::ranges::equal(header->first(4), std::string_view("MThd")) ||
-        bigEndian(header->subspan(4, 4)) != 6) {
+        bigEndian(header->subspan(4, 4)) != 6)
         return "not a MIDI file";
-    }
     const uint32_t format = bigEndian(header->subspan(8, 2));
     const uint32_t tracks = bigEndian(header->subspan(10, 2));
     const uint32_t division = bigEndian(header->subspan(12, 2));
@@ -173,15 +166,15 @@ std::optional<std::string> midiFault(std::span<const uint8_t> bytes,
 
 double secondsOf(std::vector<std::pair<uint64_t, uint32_t>> tempos, uint64_t end,
                  uint32_t division) {
-    std::ranges::stable_sort(tempos, {}, [](const auto& tempo) { return tempo.first; });
+    std::ranges::stable_sort(tempos, {}, &std::pair<uint64_t, uint32_t>::first);
     uint64_t tick = 0;
-    double microsecondsPerQuarter = 500000;
-    double seconds = 0;
+    double perQuarter = 500000;  // microseconds
+    double microseconds = 0;
     for (const auto& [at, tempo] : tempos) {
         if (at >= end) break;
-        seconds += double(at - tick) * microsecondsPerQuarter / division / 1e6;
+        microseconds += double(at - tick) * perQuarter;
         tick = at;
-        microsecondsPerQuarter = tempo;
+        perQuarter = tempo;
     }
-    return seconds + double(end - tick) * microsecondsPerQuarter / division / 1e6;
+    return (microseconds + double(end - tick) * perQuarter) / division / 1e6;
 }

@@ -18,14 +18,11 @@ struct MidiEvent {
     std::span<const uint8_t> data;  // the event's data bytes, within the file's bytes
 };
 
-// Why the file cannot be played as repeating music, or nothing when it can.
-//
-// FluidSynth takes any bytes and parses them only as it plays, inside the audio callback:
-// a tune it cannot parse, or one that lasts no time, it retries for ever. So the music is
-// read here first by FluidSynth's rules, and by a few of ours where its player spins or
-// keeps the audio thread busy: too many tracks, another chunk before a track, too many
-// events or notes a second. Each event read is handed to onEvent in the file's order, in
-// each track up to its End of Track (past which FluidSynth reads nothing), up to a fault.
+// Why the file cannot be played as repeating music, or nothing when it can. FluidSynth parses
+// a tune only as it plays it, on the audio thread, and retries for ever one it cannot parse
+// or that lasts no time; so the music is read here first by its rules, and by ours where its
+// player spins or keeps the audio thread busy. onEvent gets each event read, in the file's
+// order, in each track up to its End of Track (past which FluidSynth reads nothing).
 std::optional<std::string> midiFault(std::span<const uint8_t> bytes,
                                      const std::function<void(const MidiEvent&)>& onEvent = {});
 

@@ -16,9 +16,6 @@
 
 namespace {
 
-// FluidSynth's default of 0.2 is quiet beside the cry; at 1.0 the tunes stay clear of
-// clipping, about as loud as SDL_mixer's own MIDI music.
-constexpr double fullGain = 1.0;
 // Long enough that a stop makes no click, short enough that it sounds like a stop.
 constexpr double fadeSeconds = 0.008;
 // Most of FluidSynth's cost comes with each call: at 4096 frames a buffer, 0.93 s ahead.
@@ -53,12 +50,11 @@ std::optional<std::string> addressSpaceFault(const std::filesystem::path& soundF
            " MiB more address space than the limit allows (ulimit -v)";
 }
 
-// FluidSynth loads the samples in an OpenMP loop, by default on a thread per core that spins
-// on after it; one loads TimGM6mb sooner (bench/README.md), and a limit on processes may
-// leave no room for more. OpenMP reads OMP_NUM_THREADS only as it loads, which Qt's hashing
-// library makes it do before main; so the count is set for this thread, through the OpenMP
-// that FluidSynth brought in. libinstpatch, which reads a SoundFont for FluidSynth, writes
-// what it finds damaged through GLib's log; the sound's one warning says it instead.
+// FluidSynth loads the samples in an OpenMP loop, by default on a spinning thread per core;
+// one thread loads TimGM6mb sooner (bench/README.md), and a limit on processes may leave no
+// room for more. Qt's hashing library loads OpenMP before main, too early for a variable set
+// there, so the count is set for this thread, through the OpenMP FluidSynth brought in.
+// libinstpatch writes what it finds damaged through GLib's log; the sound's warning says it.
 bool loadSoundFont(fluid_synth_t* synth, const std::filesystem::path& soundFont) {
     if (void* openMp = dlopen("libgomp.so.1", RTLD_NOW | RTLD_NOLOAD)) {
         if (void* set = dlsym(openMp, "omp_set_num_threads"))
@@ -86,6 +82,9 @@ MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
     fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRate);
     // The tunes send nothing to the chorus, so without it they sound the same, for less.
     fluid_settings_setint(settings_.get(), "synth.chorus.active", 0);
+    // FluidSynth's default of 0.2 is quiet beside the cry; at 1.0 the tunes stay clear of
+    // clipping, about as loud as SDL_mixer's own MIDI music.
+    fluid_settings_setnum(settings_.get(), "synth.gain", 1.0);
     // A reset as the tune goes round would cut the last notes' release short and click at
     // the seam; the tunes set their programs, and play() resets before a new one.
     fluid_settings_setint(settings_.get(), "player.reset-synth", 0);
@@ -94,13 +93,8 @@ MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
     if (!fault_) fault_ = addressSpaceFault(soundFont);
     if (fault_) return;
     synth_ = holding(new_fluid_synth(settings_.get()), delete_fluid_synth, settings_);
-    if (!synth_) {
-        fault_ = "FluidSynth cannot make a synthesizer";
-    } else if (!loadSoundFont(synth_.get(), soundFont)) {
-        fault_ = "the file is damaged";
-    } else {
-        fluid_synth_set_gain(synth_.get(), float(fullGain));
-    }
+    if (!synth_ || !loadSoundFont(synth_.get(), soundFont))
+        fault_ = synth_ ? "the file is damaged" : "FluidSynth cannot make a synthesizer";
 }
 
 void MidiSynth::play(std::span<const uint8_t> song) {
@@ -115,10 +109,9 @@ void MidiSynth::play(std::span<const uint8_t> song) {
     playing_ = true;
 }
 
-// The fade is the next milliseconds of what was rendered ahead, and the rest is dropped; a
-// fade not yet played means nothing was heard since. FluidSynth ends the notes and resets
-// its reverb only as it renders, so it then renders unheard until silent, or the old tune's
-// end would be heard at the start of the next.
+// The fade is the next milliseconds rendered ahead, the rest dropped; a fade not yet played
+// means nothing was heard since. FluidSynth ends the notes and the reverb only as it renders,
+// so it renders unheard until silent, or the next tune would start with the old one's end.
 void MidiSynth::stop() {
     if (fault_) return;
     std::unique_lock lock(renderMutex_);
@@ -126,11 +119,10 @@ void MidiSynth::stop() {
         const std::size_t ahead = std::min(fade_.size(), ahead_.size() - aheadAt_);
         std::copy_n(ahead_.begin() + std::ptrdiff_t(aheadAt_), ahead, fade_.begin());
         write(synth_.get(), fade_.data() + ahead, fade_.size() - ahead);
+        const double frames = double(fade_.size() / 2);
         for (std::size_t i = 0; i < fade_.size(); ++i) {
             // A half cosine, from one to zero at the frame after the last.
-            const double ramp =
-                0.5 *
-                (1 + std::cos(std::numbers::pi * double(i / 2 + 1) / double(fade_.size() / 2)));
+            const double ramp = 0.5 * (1 + std::cos(std::numbers::pi * double(i / 2 + 1) / frames));
             fade_[i] = int16_t(std::lround(fade_[i] * ramp * gain_ / 256));
         }
         fadeAt_ = 0;

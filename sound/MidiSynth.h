@@ -13,15 +13,11 @@
 #include <string>
 #include <vector>
 
-// The music's one FluidSynth synthesizer, with the SoundFont loaded once. A tune starts
-// with a new FluidSynth player on it, from its start, in a fraction of a millisecond;
-// SDL_mixer's MIDI music builds a synthesizer for each tune, and its halt only pauses, so
-// a stopped tune would go on from the middle with its held notes lost (bench/README.md).
-//
-// The music is rendered ahead in blocks. A stop or a change of tune fades it out over a few
-// milliseconds of that at the next buffer, so it ends with no click; the next tune starts
-// at once, over the fade.
-//
+// The music's one FluidSynth synthesizer, with the SoundFont loaded once. A tune starts with a
+// new FluidSynth player from its start, in a fraction of a millisecond: SDL_mixer's MIDI music
+// builds a synthesizer for each tune, and its halt only pauses (bench/README.md). The music is
+// rendered ahead in blocks; a stop or a change of tune fades it out over a few milliseconds of
+// that at the next buffer, with no click, and the next tune starts at once over the fade.
 // play, stop and setGain run on the worker thread, render on the audio thread. The worker
 // holds the audio thread's lock only to take the fade and to start or stop the rendering:
 // ending a FluidSynth player takes milliseconds, and the cry is mixed in the same callback.
@@ -46,8 +42,8 @@ private:
     int sampleRate_ = 0;
     std::optional<std::string> fault_;
     std::mutex renderMutex_;
-    // With renderMutex_ held: whether the synthesizer is rendered, what was rendered ahead,
-    // played up to aheadAt_, and the fade played out from fadeAt_.
+    // With renderMutex_ held: whether the tune is rendered, what was rendered ahead, played
+    // up to aheadAt_, and the fade played out from fadeAt_.
     bool playing_ = false;
     std::vector<int16_t> ahead_;
     std::size_t aheadAt_ = 0;

@@ -15,7 +15,7 @@ namespace {
 
 bool named(std::span<const uint8_t> bytes, std::size_t at, std::string_view name) {
     return bytes.size() >= at + name.size() &&
-           std::equal(name.begin(), name.end(), bytes.begin() + long(at));
+           std::ranges::equal(bytes.subspan(at, name.size()), name);
 }
 
 uint32_t littleEndian(std::span<const uint8_t> bytes) {
@@ -67,10 +67,8 @@ std::optional<std::string> regularFileFault(const std::filesystem::path& path) {
     return stat(path.c_str(), &status) != 0 ? errnoFault() : kindFault(status.st_mode);
 }
 
-// SDL reads the chunks up to the sound data, and makes room for each chunk's claimed
-// length before it reads it: a few bytes claiming gigabytes would take them, only for SDL
-// to find the file too short. A few kilobytes at a rate of 1 Hz would last hours once
-// converted to the output's rate, and take gigabytes.
+// SDL makes room for each chunk's claimed length before it reads it: a few bytes claiming
+// gigabytes would take them. A few kilobytes at 1 Hz would last hours at the output's rate.
 std::optional<std::string> wavFault(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return "the file is empty";
     if (!named(bytes, 0, "RIFF") || !named(bytes, 8, "WAVE")) return "not a WAV file";
@@ -101,7 +99,6 @@ std::optional<std::string> cryLengthFault(double seconds) {
            " s, and a cry lasts " + std::to_string(int(longestCrySeconds)) + " s at most";
 }
 
-// A SoundFont is a RIFF file of form "sfbk".
 std::optional<std::string> soundFontFault(std::span<const uint8_t> start) {
     if (!named(start, 0, "RIFF") || !named(start, 8, "sfbk")) return "not a SoundFont";
     return std::nullopt;

@@ -11,15 +11,14 @@
 #include <string>
 #include <vector>
 
-// The checks of the sound files and their names, before SDL or FluidSynth sees them. Each
+// The checks of the sound files and their names before SDL or FluidSynth sees them: each
 // says why the file or name is refused, or nothing when it passes.
 
 // Only a bare file name is looked up in the sounds directory, so no caller reaches another file.
 std::optional<std::string> bareNameFault(const std::string& fileName);
 
-// At most maxBytes from the start of a regular file, or why they cannot be read. Opening
-// never blocks, and nothing else is read: a named pipe or a device would hold the sound's
-// thread for as long as nobody wrote to it.
+// At most maxBytes from the start of a regular file, or why they cannot be read. Opening never
+// blocks: a named pipe or a device would hold the sound's thread while nobody wrote to it.
 struct FileBytes {
     std::vector<uint8_t> bytes;
     std::optional<std::string> fault;
@@ -28,8 +27,7 @@ FileBytes readRegularFile(const std::filesystem::path& path, std::size_t maxByte
 // As readRegularFile, without opening the file.
 std::optional<std::string> regularFileFault(const std::filesystem::path& path);
 
-// Why the bytes are no WAV file, in words of ours: SDL_mixer's own for an empty file are
-// "Mix_LoadWAV_RW with NULL src".
+// In words of ours: SDL_mixer's own for an empty file are "Mix_LoadWAV_RW with NULL src".
 std::optional<std::string> wavFault(std::span<const uint8_t> bytes);
 // The game's cry lasts a second; one of minutes is no cry, and converted to the output's
 // rate would take hundreds of megabytes.
