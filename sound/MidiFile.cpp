@@ -9,9 +9,8 @@ namespace {
 
 // FluidSynth's player holds at most this many tracks.
 constexpr uint32_t mostTracks = 127;
-// FluidSynth reads a tune whole on the audio thread as it starts: this many events take it
-// about 17 ms. Each bound is far above any real tune; 2,000 notes going round twice a
-// second keep the audio thread busy for most of a core.
+// Far above any real tune: FluidSynth reads this many events in 17 ms on the audio thread as a
+// tune starts, and 2,000 notes going round twice a second keep it busy for most of a core.
 constexpr uint64_t mostEvents = 500000;
 constexpr double mostNotesPerSecond = 500;
 

@@ -51,9 +51,8 @@ std::optional<std::string> addressSpaceFault(const std::filesystem::path& soundF
 }
 
 // FluidSynth loads the samples in an OpenMP loop, by default on a spinning thread per core;
-// one thread loads TimGM6mb sooner (bench/README.md), and a limit on processes may leave no
-// room for more. Qt's hashing library loads OpenMP before main, too early for a variable set
-// there, so the count is set for this thread, through the OpenMP FluidSynth brought in.
+// one loads TimGM6mb sooner (bench/README.md), and a process limit may leave room for no more.
+// Qt's hashing library loads OpenMP before main reads a variable, so the count is set here.
 // libinstpatch writes what it finds damaged through GLib's log; the sound's warning says it.
 bool loadSoundFont(fluid_synth_t* synth, const std::filesystem::path& soundFont) {
     if (void* openMp = dlopen("libgomp.so.1", RTLD_NOW | RTLD_NOLOAD)) {

@@ -13,14 +13,13 @@
 #include <string>
 #include <vector>
 
-// The music's one FluidSynth synthesizer, with the SoundFont loaded once. A tune starts with a
-// new FluidSynth player from its start, in a fraction of a millisecond: SDL_mixer's MIDI music
-// builds a synthesizer for each tune, and its halt only pauses (bench/README.md). The music is
-// rendered ahead in blocks; a stop or a change of tune fades it out over a few milliseconds of
-// that at the next buffer, with no click, and the next tune starts at once over the fade.
-// play, stop and setGain run on the worker thread, render on the audio thread. The worker
-// holds the audio thread's lock only to take the fade and to start or stop the rendering:
-// ending a FluidSynth player takes milliseconds, and the cry is mixed in the same callback.
+// The music's one FluidSynth synthesizer, the SoundFont loaded once; a tune starts with a new
+// player from its start in a fraction of a millisecond, where SDL_mixer's MIDI music builds a
+// synthesizer each time and its halt only pauses (bench/README.md). The music is rendered
+// ahead in blocks; a stop or a change of tune fades it out over a few milliseconds at the next
+// buffer, and the next tune starts over the fade. play, stop and setGain run on the worker,
+// which holds the audio thread's lock only to take the fade and to start or stop rendering:
+// ending a player takes milliseconds, and the cry is mixed in the same callback.
 class MidiSynth {
 public:
     MidiSynth(const std::filesystem::path& soundFont, int sampleRate);

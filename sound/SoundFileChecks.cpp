@@ -72,9 +72,7 @@ std::optional<std::string> regularFileFault(const std::filesystem::path& path) {
 std::optional<std::string> wavFault(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return "the file is empty";
     if (!named(bytes, 0, "RIFF") || !named(bytes, 8, "WAVE")) return "not a WAV file";
-    uint32_t channels = 0;
-    uint32_t rate = 0;
-    uint32_t bits = 0;
+    uint32_t channels = 0, rate = 0, bits = 0;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
         const uint32_t length = littleEndian(bytes.subspan(at + 4, 4));
         if (length > bytes.size() - at - 8) return "the file ends inside a chunk";
