@@ -51,8 +51,7 @@ struct Reader {
 struct Walk {
     const std::function<void(const MidiEvent&)>& onEvent;
     uint16_t track = 0;
-    uint64_t events = 0;
-    uint64_t notes = 0;
+    uint64_t events = 0, notes = 0;
     std::vector<std::pair<uint64_t, uint32_t>> tempos{};
     // The latest event FluidSynth keeps: it drops the other meta events and empty system
     // exclusive ones, and a tune of no time left goes round for ever at once.
@@ -143,14 +142,14 @@ std::optional<std::string> midiFault(std::span<const uint8_t> bytes,
 
     Walk walk{onEvent};
     for (; walk.track < tracks; ++walk.track) {
-        const auto id = file.take(4);
-        const auto length = id ? file.take(4) : std::nullopt;
-        const auto body = length ? file.take(bigEndian(*length)) : std::nullopt;
+        const auto head = file.take(8);
+        const auto body = head ? file.take(bigEndian(head->subspan(4))) : std::nullopt;
         if (!body) return "the file ends inside a chunk";
-        if (std::ranges::any_of(*id, [](uint8_t c) { return c & 0x80; }))
+        const auto id = head->first(4);
+        if (std::ranges::any_of(id, [](uint8_t c) { return c & 0x80; }))
             return "a chunk has a name that is not text";
         // FluidSynth would skip the same chunk again and again, never reaching the track.
-        if (!std::ranges::equal(*id, std::string_view("MTrk")))
+        if (!std::ranges::equal(id, std::string_view("MTrk")))
             return "a chunk that is not a track comes before a track";
         if (auto fault = readTrack(Reader{*body}, walk)) return fault;
     }
