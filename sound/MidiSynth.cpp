@@ -77,21 +77,21 @@ MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
     // The sound's warnings tell the faults that matter, once.
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
         fluid_set_log_function(level, nullptr, nullptr);
-    settings_ = holding(new_fluid_settings(), delete_fluid_settings, std::shared_ptr<void>());
-    fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRate);
+    auto settings = holding(new_fluid_settings(), delete_fluid_settings, std::shared_ptr<void>());
+    fluid_settings_setnum(settings.get(), "synth.sample-rate", sampleRate);
     // The tunes send nothing to the chorus, so without it they sound the same, for less.
-    fluid_settings_setint(settings_.get(), "synth.chorus.active", 0);
+    fluid_settings_setint(settings.get(), "synth.chorus.active", 0);
     // FluidSynth's default of 0.2 is quiet beside the cry; at 1.0 the tunes stay clear of
     // clipping, about as loud as SDL_mixer's own MIDI music.
-    fluid_settings_setnum(settings_.get(), "synth.gain", 1.0);
+    fluid_settings_setnum(settings.get(), "synth.gain", 1.0);
     // A reset as the tune goes round would cut the last notes' release short and click at
     // the seam; the tunes set their programs, and play() resets before a new one.
-    fluid_settings_setint(settings_.get(), "player.reset-synth", 0);
+    fluid_settings_setint(settings.get(), "player.reset-synth", 0);
     const FileBytes start = readRegularFile(soundFont, soundFontHeaderSize);
     fault_ = start.fault ? start.fault : soundFontFault(start.bytes);
     if (!fault_) fault_ = addressSpaceFault(soundFont);
     if (fault_) return;
-    synth_ = holding(new_fluid_synth(settings_.get()), delete_fluid_synth, settings_);
+    synth_ = holding(new_fluid_synth(settings.get()), delete_fluid_synth, settings);
     if (!synth_ || !loadSoundFont(synth_.get(), soundFont))
         fault_ = synth_ ? "the file is damaged" : "FluidSynth cannot make a synthesizer";
 }

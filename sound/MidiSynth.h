@@ -50,8 +50,7 @@ private:
     std::size_t fadeAt_ = 0;
     // The amplitude in 256ths, applied as the music is copied out: heard at the next buffer.
     std::atomic<int> gain_ = 256;
-    // Each holds what it was made on, so none can go before it.
-    std::shared_ptr<fluid_settings_t> settings_;
+    // Each holds what it was made on, the synthesizer its settings, so none can go before it.
     std::shared_ptr<fluid_synth_t> synth_;
     std::shared_ptr<fluid_player_t> player_;
 };
