@@ -95,9 +95,8 @@ test_packages=(
     git diffoscope-minimal
     # the format check
     clang-format
-    # the fuzzers: clang with libFuzzer and the sanitizers' runtime, and clang's OpenMP,
-    # which the sound module links, as the fuzzers' build configures it with clang
-    clang libclang-rt-14-dev libomp-14-dev
+    # the fuzzers: clang with libFuzzer and the sanitizers' runtime
+    clang libclang-rt-14-dev
 )
 bench_packages=(
     # the benches' real window and its window manager, the sound server they play through

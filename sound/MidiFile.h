@@ -18,20 +18,10 @@ struct MidiEvent {
     std::span<const uint8_t> data;  // the event's data bytes, within the file's bytes
 };
 
-// Why the file cannot be played as repeating music, or nothing when it can.
-//
-// FluidSynth accepts any bytes when the music is loaded and only parses them when it
-// plays; a file it cannot parse, or one that lasts no time at all, then makes it retry
-// the file forever inside the audio callback, writing an error line each time. So the
-// music is read here first, by the same rules FluidSynth reads it by, and by a few of
-// our own: the music must hold a note, must last longer than an instant, and its time
-// signatures must have a denominator that can be counted. FluidSynth's player also spins
-// for good on a file of more than 127 tracks, or with a chunk of another kind before its
-// last track; and a tune that starts too many notes, or too many in each second, keeps the
-// audio thread busy for what no listener could hear as music.
-//
-// Each event read is handed to onEvent, in the file's order: in each track up to its End
-// of Track, past which FluidSynth reads nothing, and in all only up to a fault.
+// Why the file cannot be played as repeating music, or nothing when it can. FluidSynth parses a
+// tune only as it plays, on the audio thread, retrying for ever one it cannot parse or of no
+// time; so it is read here by its rules, and by ours where its player would spin or hog that
+// thread. onEvent gets each event in the file's order, in a track up to its End of Track.
 std::optional<std::string> midiFault(std::span<const uint8_t> bytes,
                                      const std::function<void(const MidiEvent&)>& onEvent = {});
 

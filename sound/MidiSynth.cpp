@@ -3,50 +3,44 @@
 
 #include "sound/SoundFileChecks.h"
 
+#include <dlfcn.h>
 #include <glib.h>
-#include <omp.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <numbers>
 
 namespace {
 
-// FluidSynth's own default of 0.2 is quiet beside the cry; at 1.0 the game's tunes
-// stay clear of clipping and sound about as loud as SDL_mixer's own MIDI music.
-constexpr double fullGain = 1.0;
-
 // Long enough that a stop makes no click, short enough that it sounds like a stop.
 constexpr double fadeSeconds = 0.008;
-
-// The music is rendered this many buffers ahead, as in the game most of FluidSynth's cost
-// comes with each call; at 4096 frames a buffer, 0.93 s (bench/README.md).
+// Most of FluidSynth's cost comes with each call: at 4096 frames a buffer, 0.93 s ahead.
 constexpr int buffersAhead = 10;
-
-// Loading TimGM6mb takes FluidSynth 13 MiB of address space beyond the program's
-// (bench/README.md); it does not check every allocation on the way and crashes when
-// `ulimit -v` leaves too little, so the load goes ahead only with room to spare.
+// Loading TimGM6mb takes FluidSynth 13 MiB of address space (bench/README.md), and it
+// crashes where `ulimit -v` leaves too little, so it loads only with room to spare.
 constexpr std::size_t soundFontRoom = 32u << 20;
 
-// What FluidSynth made, freed once nothing holds it or the maker it relies on.
+// What FluidSynth made, freed once nothing holds it, holding the maker it relies on.
 template <class Made, class Maker>
 std::shared_ptr<Made> holding(Made* made, void (*free)(Made*), std::shared_ptr<Maker> maker) {
     if (!made) return nullptr;
     return {made, [free, maker = std::move(maker)](Made* m) { free(m); }};
 }
 
+// Interleaved stereo, as the output takes it.
+void write(fluid_synth_t* synth, int16_t* frames, std::size_t samples) {
+    fluid_synth_write_s16(synth, int(samples / 2), frames, 0, 2, frames, 1, 2);
+}
+
 std::optional<std::string> addressSpaceFault(const std::filesystem::path& soundFont) {
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
     std::size_t pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
-        std::fclose(statm);
-    }
+    std::ifstream("/proc/self/statm") >> pages;
     std::error_code error;
     const std::size_t needed = pages * std::size_t(sysconf(_SC_PAGESIZE)) + soundFontRoom +
                                2 * std::filesystem::file_size(soundFont, error);
@@ -56,84 +50,74 @@ std::optional<std::string> addressSpaceFault(const std::filesystem::path& soundF
            " MiB more address space than the limit allows (ulimit -v)";
 }
 
+// FluidSynth loads the samples in an OpenMP loop, by default on a spinning thread per core;
+// one loads TimGM6mb sooner (bench/README.md), and a process limit may leave room for no more.
+// Qt's hashing library loads OpenMP before main reads a variable, so the count is set here.
+// libinstpatch writes what it finds damaged through GLib's log; the sound's warning says it.
+bool loadSoundFont(fluid_synth_t* synth, const std::filesystem::path& soundFont) {
+    if (void* openMp = dlopen("libgomp.so.1", RTLD_NOW | RTLD_NOLOAD)) {
+        if (void* set = dlsym(openMp, "omp_set_num_threads"))
+            reinterpret_cast<void (*)(int)>(set)(1);
+        dlclose(openMp);
+    }
+    const auto levels = GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
+    const guint quiet = g_log_set_handler(
+        nullptr, levels, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    const bool loaded = fluid_synth_sfload(synth, soundFont.c_str(), 1) != FLUID_FAILED;
+    g_log_remove_handler(nullptr, quiet);
+    return loaded;
+}
+
 }  // namespace
 
 MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
     : sampleRate_(sampleRate),
       fade_(std::size_t(2 * sampleRate * fadeSeconds)),
       fadeAt_(fade_.size()) {
-    // FluidSynth writes its errors to stderr itself; the faults that matter are told
-    // once by the sound's own warnings instead.
-    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
+    // The sound's warnings tell the faults that matter, once.
+    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
         fluid_set_log_function(level, nullptr, nullptr);
-    }
-    // FluidSynth loads the SoundFont's samples in an OpenMP loop, by default on a thread
-    // per core that spins on after the loop; one thread loads TimGM6mb sooner on a
-    // fraction of the CPU time, and leaves every other core to the game's own start
-    // (bench/README.md).
-    omp_set_num_threads(1);
-    settings_ = holding(new_fluid_settings(), delete_fluid_settings, std::shared_ptr<void>());
-    fluid_settings_setnum(settings_.get(), "synth.sample-rate", sampleRate);
-    // The tunes send nothing to the chorus (they set no controller 93), so its unit would
-    // only work on silence: without it the music is the same to the sample, and rendering
-    // it costs less (bench/README.md).
-    fluid_settings_setint(settings_.get(), "synth.chorus.active", 0);
-    // By default the player resets the synthesizer each time the tune goes round, which
-    // cuts the last notes' release short and clicks at the seam. The tunes set their own
-    // programs at their start, and play() resets the synthesizer before a new tune.
-    fluid_settings_setint(settings_.get(), "player.reset-synth", 0);
+    auto settings = holding(new_fluid_settings(), delete_fluid_settings, std::shared_ptr<void>());
+    fluid_settings_setnum(settings.get(), "synth.sample-rate", sampleRate);
+    // The tunes send nothing to the chorus, so without it they sound the same, for less.
+    fluid_settings_setint(settings.get(), "synth.chorus.active", 0);
+    // FluidSynth's default of 0.2 is quiet beside the cry; at 1.0 the tunes stay clear of
+    // clipping, about as loud as SDL_mixer's own MIDI music.
+    fluid_settings_setnum(settings.get(), "synth.gain", 1.0);
+    // A reset as the tune goes round would cut the last notes' release short and click at
+    // the seam; the tunes set their programs, and play() resets before a new one.
+    fluid_settings_setint(settings.get(), "player.reset-synth", 0);
     const FileBytes start = readRegularFile(soundFont, soundFontHeaderSize);
     fault_ = start.fault ? start.fault : soundFontFault(start.bytes);
     if (!fault_) fault_ = addressSpaceFault(soundFont);
     if (fault_) return;
-    synth_ = holding(new_fluid_synth(settings_.get()), delete_fluid_synth, settings_);
-    if (!synth_) {
-        fault_ = "FluidSynth cannot make a synthesizer";
-    } else if (!loadSoundFont(soundFont)) {
-        fault_ = "the file is damaged";
-    } else {
-        fluid_synth_set_gain(synth_.get(), float(fullGain));
-    }
-}
-
-// A damaged SoundFont makes libinstpatch, which reads it for FluidSynth, write its own
-// lines through GLib's log without a domain; the sound's one warning says it instead.
-bool MidiSynth::loadSoundFont(const std::filesystem::path& soundFont) {
-    const auto levels = GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
-    const guint quiet = g_log_set_handler(
-        nullptr, levels, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
-    const bool loaded = fluid_synth_sfload(synth_.get(), soundFont.c_str(), 1) != FLUID_FAILED;
-    g_log_remove_handler(nullptr, quiet);
-    return loaded;
+    synth_ = holding(new_fluid_synth(settings.get()), delete_fluid_synth, settings);
+    if (!synth_ || !loadSoundFont(synth_.get(), soundFont))
+        fault_ = synth_ ? "the file is damaged" : "FluidSynth cannot make a synthesizer";
 }
 
 void MidiSynth::play(std::span<const uint8_t> song) {
     if (fault_) return;
     stop();
     player_ = holding(new_fluid_player(synth_.get()), delete_fluid_player, synth_);
-    if (!player_ || fluid_player_add_mem(player_.get(), song.data(), song.size()) != FLUID_OK) {
-        player_.reset();
-        return;
-    }
+    if (!player_ || fluid_player_add_mem(player_.get(), song.data(), song.size()) != FLUID_OK)
+        return player_.reset();
     fluid_player_set_loop(player_.get(), -1);
     fluid_player_play(player_.get());
     std::lock_guard lock(renderMutex_);
     playing_ = true;
 }
 
-// The fade is the next milliseconds of what was rendered ahead, the rest of which is
-// dropped, and plays at the start of the audio thread's next buffer; a fade not played yet
-// means nothing has been heard since. FluidSynth ends notes and resets its reverb only as
-// it renders, so the synthesizer then renders unheard until silent (one block of 256 frames
-// is usually enough), or the old tune's end would be heard at the start of the next.
+// The fade is the next milliseconds rendered ahead, the rest dropped; a fade not yet played
+// means nothing was heard since. FluidSynth ends the notes and the reverb only as it renders,
+// so it renders unheard until silent, or the next tune would start with the old one's end.
 void MidiSynth::stop() {
     if (fault_) return;
     std::unique_lock lock(renderMutex_);
     if (playing_ && fadeAt_ == fade_.size()) {
         const std::size_t ahead = std::min(fade_.size(), ahead_.size() - aheadAt_);
         std::copy_n(ahead_.begin() + std::ptrdiff_t(aheadAt_), ahead, fade_.begin());
-        int16_t* rest = fade_.data() + ahead;
-        fluid_synth_write_s16(synth_.get(), int(fade_.size() - ahead) / 2, rest, 0, 2, rest, 1, 2);
+        write(synth_.get(), fade_.data() + ahead, fade_.size() - ahead);
         const double frames = double(fade_.size() / 2);
         for (std::size_t i = 0; i < fade_.size(); ++i) {
             // A half cosine, from one to zero at the frame after the last.
@@ -150,13 +134,12 @@ void MidiSynth::stop() {
     fluid_synth_all_sounds_off(synth_.get(), -1);
     // Ends the notes and resets programs, controllers and the reverb, as a song expects.
     fluid_synth_system_reset(synth_.get());
-    constexpr int block = 256;
-    int16_t unheard[2 * block];
-    for (int frames = 0; frames < 2 * sampleRate_; frames += block) {
-        fluid_synth_write_s16(synth_.get(), block, unheard, 0, 2, unheard, 1, 2);
+    int16_t unheard[512];
+    for (int frames = 0; frames < 2 * sampleRate_; frames += 256) {
+        write(synth_.get(), unheard, 512);
         // Silence as FluidSynth writes it: its dither leaves a step of one at most.
         if (fluid_synth_get_active_voice_count(synth_.get()) == 0 &&
-            std::all_of(unheard, unheard + 2 * block, [](int16_t s) { return std::abs(s) <= 1; }))
+            std::ranges::all_of(unheard, [](int16_t s) { return std::abs(s) <= 1; }))
             return;
     }
 }
@@ -173,16 +156,12 @@ void MidiSynth::render(int16_t* frames, int frameCount) {
     const int gain = gain_;
     for (int i = 0; i < 2 * frameCount; ++i) {
         // A tune FluidSynth gave up on renders silence, at the cost of silence.
-        if (playing_ && aheadAt_ == ahead_.size() &&
-            fluid_player_get_status(player_.get()) == FLUID_PLAYER_DONE) {
-            playing_ = false;
-        }
+        if (playing_ && aheadAt_ == ahead_.size())
+            playing_ = fluid_player_get_status(player_.get()) != FLUID_PLAYER_DONE;
         if (playing_ && aheadAt_ == ahead_.size()) {
-            // The first block of a tune only fills this buffer, so its first sound is not
-            // held back by a whole block's rendering.
+            // A tune's first block fills only this buffer, so its first sound is not late.
             ahead_.resize(2 * std::size_t(frameCount * (ahead_.empty() ? 1 : buffersAhead)));
-            const int ahead = int(ahead_.size() / 2);
-            fluid_synth_write_s16(synth_.get(), ahead, ahead_.data(), 0, 2, ahead_.data(), 1, 2);
+            write(synth_.get(), ahead_.data(), ahead_.size());
             aheadAt_ = 0;
         }
         // The fade goes over the start of the next tune, if it has begun.

@@ -13,25 +13,13 @@
 #include <string>
 #include <vector>
 
-// The music's one FluidSynth synthesizer, with the SoundFont loaded once, rendering
-// into SDL_mixer's music hook.
-//
-// SDL_mixer's own MIDI music cannot do what the music player must: its FluidSynth music
-// has no seek, and halting it only pauses FluidSynth's player, so a stopped tune would
-// go on from the middle, with its held notes lost. Each Mix_LoadMUS also builds a new
-// synthesizer, which costs time and memory at every game start (bench/README.md). Here a
-// tune starts with a new FluidSynth player on the one synthesizer: from its start, in a
-// fraction of a millisecond.
-//
-// The music is rendered ahead in blocks, and a stop or a change of tune fades it out
-// over a few milliseconds of that at the next buffer, so it is not cut off mid-waveform
-// with a click; the next tune starts at once, over the fade.
-//
-// play, stop and setGain run on the worker thread, render on the audio thread. The worker
-// takes the audio thread's lock only to take the fade and to start and stop the rendering,
-// waiting at most for a block to render; it changes the player and the synthesizer with
-// the rendering stopped and the lock free, as ending a FluidSynth player takes some
-// milliseconds and the cry is mixed in the same callback.
+// The music's one FluidSynth synthesizer, the SoundFont loaded once; a tune starts with a new
+// player from its start in a fraction of a millisecond, where SDL_mixer's MIDI music builds a
+// synthesizer each time and its halt only pauses (bench/README.md). The music is rendered
+// ahead in blocks; a stop or a change of tune fades it out over a few milliseconds at the next
+// buffer, and the next tune starts over the fade. play, stop and setGain run on the worker,
+// which holds the audio thread's lock only to take the fade and to start or stop rendering:
+// ending a player takes milliseconds, and the cry is mixed in the same callback.
 class MidiSynth {
 public:
     MidiSynth(const std::filesystem::path& soundFont, int sampleRate);
@@ -50,13 +38,11 @@ public:
     void render(int16_t* frames, int frameCount);
 
 private:
-    bool loadSoundFont(const std::filesystem::path& soundFont);
-
     int sampleRate_ = 0;
     std::optional<std::string> fault_;
     std::mutex renderMutex_;
-    // With renderMutex_ held: whether the audio thread plays the synthesizer, what it has
-    // rendered ahead, played up to aheadAt_, and the fade it plays out, from fadeAt_ on.
+    // With renderMutex_ held: whether the tune is rendered, what was rendered ahead, played
+    // up to aheadAt_, and the fade played out from fadeAt_.
     bool playing_ = false;
     std::vector<int16_t> ahead_;
     std::size_t aheadAt_ = 0;
@@ -64,8 +50,7 @@ private:
     std::size_t fadeAt_ = 0;
     // The amplitude in 256ths, applied as the music is copied out: heard at the next buffer.
     std::atomic<int> gain_ = 256;
-    // Each holds what it was made on, so none can go before it.
-    std::shared_ptr<fluid_settings_t> settings_;
+    // Each holds what it was made on, the synthesizer its settings, so none can go before it.
     std::shared_ptr<fluid_synth_t> synth_;
     std::shared_ptr<fluid_player_t> player_;
 };

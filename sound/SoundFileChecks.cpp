@@ -15,7 +15,7 @@ namespace {
 
 bool named(std::span<const uint8_t> bytes, std::size_t at, std::string_view name) {
     return bytes.size() >= at + name.size() &&
-           std::equal(name.begin(), name.end(), bytes.begin() + long(at));
+           std::ranges::equal(bytes.subspan(at, name.size()), name);
 }
 
 uint32_t littleEndian(std::span<const uint8_t> bytes) {
@@ -24,7 +24,7 @@ uint32_t littleEndian(std::span<const uint8_t> bytes) {
     return value;
 }
 
-std::string errnoText() { return std::generic_category().message(errno); }
+std::optional<std::string> errnoFault() { return std::generic_category().message(errno); }
 
 std::optional<std::string> kindFault(mode_t mode) {
     if (S_ISREG(mode)) return std::nullopt;
@@ -45,47 +45,34 @@ std::optional<std::string> bareNameFault(const std::string& fileName) {
 }
 
 FileBytes readRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
-    FileBytes file;
     // Without O_NONBLOCK, opening a named pipe waits for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        file.fault = errnoText();
-        return file;
-    }
     struct stat status {};
-    if (fstat(fd, &status) != 0) {
-        file.fault = errnoText();
-    } else {
-        file.fault = kindFault(status.st_mode);
-    }
+    FileBytes file{{},
+                   fd < 0 || fstat(fd, &status) != 0 ? errnoFault() : kindFault(status.st_mode)};
     uint8_t block[65536];
     while (!file.fault && file.bytes.size() < maxBytes) {
         const ssize_t got = ::read(fd, block, std::min(sizeof block, maxBytes - file.bytes.size()));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) file.fault = errnoText();
+        if (got < 0) file.fault = errnoFault();
         if (got <= 0) break;
         file.bytes.insert(file.bytes.end(), block, block + got);
     }
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
     return file;
 }
 
 std::optional<std::string> regularFileFault(const std::filesystem::path& path) {
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return errnoText();
-    return kindFault(status.st_mode);
+    return stat(path.c_str(), &status) != 0 ? errnoFault() : kindFault(status.st_mode);
 }
 
-// SDL reads the chunks up to the sound data, and makes room for each chunk's claimed
-// length before it reads it: a few bytes claiming gigabytes would take them, only for SDL
-// to find the file too short. A few kilobytes at a rate of 1 Hz would last hours once
-// converted to the output's rate, and take gigabytes.
+// SDL makes room for each chunk's claimed length before it reads it: a few bytes claiming
+// gigabytes would take them. A few kilobytes at 1 Hz would last hours at the output's rate.
 std::optional<std::string> wavFault(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return "the file is empty";
     if (!named(bytes, 0, "RIFF") || !named(bytes, 8, "WAVE")) return "not a WAV file";
-    uint32_t channels = 0;
-    uint32_t rate = 0;
-    uint32_t bits = 0;
+    uint32_t channels = 0, rate = 0, bits = 0;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
         const uint32_t length = littleEndian(bytes.subspan(at + 4, 4));
         if (length > bytes.size() - at - 8) return "the file ends inside a chunk";
@@ -97,9 +84,7 @@ std::optional<std::string> wavFault(std::span<const uint8_t> bytes) {
         if (named(bytes, at, "data")) {
             if (rate == 0 || channels == 0) break;
             // No encoding SDL decodes takes fewer than 2 bits a sample.
-            const double most = double(length) * 8 / (std::max(bits, 2u) * channels) / rate;
-            if (const auto fault = cryLengthFault(most)) return fault;
-            break;
+            return cryLengthFault(double(length) * 8 / (std::max(bits, 2u) * channels) / rate);
         }
         at += 8 + std::size_t(length) + (length & 1);
     }
@@ -112,7 +97,6 @@ std::optional<std::string> cryLengthFault(double seconds) {
            " s, and a cry lasts " + std::to_string(int(longestCrySeconds)) + " s at most";
 }
 
-// A SoundFont is a RIFF file of form "sfbk".
 std::optional<std::string> soundFontFault(std::span<const uint8_t> start) {
     if (!named(start, 0, "RIFF") || !named(start, 8, "sfbk")) return "not a SoundFont";
     return std::nullopt;
