@@ -27,7 +27,7 @@ std::filesystem::path besideProgram(const std::filesystem::path& relative) {
 std::unique_ptr<SoundOutput> loadOutput(const SoundSettings& settings) {
     const std::string& path = settings.mixerModule.native();
     // The loader would open a named pipe and wait, and hold its lock meanwhile.
-    const std::optional<std::string> fault = regularFileFault(path);
+    const std::optional<std::string> fault = readRegularFile(path, 0).fault;
     void* module = fault ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     const auto make = reinterpret_cast<decltype(&brelmoorMakeOutput)>(
         module ? dlsym(module, "brelmoorMakeOutput") : nullptr);

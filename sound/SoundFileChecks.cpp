@@ -62,11 +62,6 @@ FileBytes readRegularFile(const std::filesystem::path& path, std::size_t maxByte
     return file;
 }
 
-std::optional<std::string> regularFileFault(const std::filesystem::path& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) != 0 ? errnoFault() : kindFault(status.st_mode);
-}
-
 // A few bytes may claim a chunk of gigabytes, and a few kilobytes at 1 Hz last for hours.
 std::optional<std::string> wavFault(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return "the file is empty";

@@ -24,8 +24,6 @@ struct FileBytes {
     std::optional<std::string> fault;
 };
 FileBytes readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
-// As readRegularFile, without opening the file.
-std::optional<std::string> regularFileFault(const std::filesystem::path& path);
 
 // In words of ours, before SDL's WAV reader makes room for what the file claims.
 std::optional<std::string> wavFault(std::span<const uint8_t> bytes);
