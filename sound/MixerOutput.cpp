@@ -31,8 +31,7 @@ constexpr int bufferFrames = 512;
 constexpr int serverBufferFrames = 4096;
 // Buffers after the cry's last frames, by which the server has played them.
 constexpr int cryTailBuffers = 2;
-// How often the worker looks at the device; more often while a cry's stream is open, so it
-// closes soon after its end.
+// How often the worker looks at the device; while a cry's stream is open, so it closes soon.
 constexpr auto checkEvery = 500ms;
 constexpr auto cryCheckEvery = 100ms;
 // The music's device asks for a buffer every 12 or 93 ms, so not in this long means a server
@@ -248,7 +247,6 @@ private:
         return true;
     }
 
-    // A device for the music or a cry, or null after a warning.
     std::unique_ptr<Device> openDevice(std::shared_ptr<MidiSynth> synth,
                                        std::shared_ptr<const Bytes> cry, int frames) {
         auto device =
@@ -271,8 +269,7 @@ private:
         return bool(musicDevice_);
     }
 
-    // The new stream starts before the last cry's closes, as closing it may wait for its
-    // callback to finish a buffer.
+    // The new stream starts before the last cry's closes, which may wait for its callback.
     bool openCryStream() {
         auto stream = openDevice(nullptr, effect_.file, serverBufferFrames);
         if (!stream) return false;
