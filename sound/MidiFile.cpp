@@ -47,7 +47,6 @@ struct Reader {
     }
 };
 
-// The tune as its tracks are read.
 struct Walk {
     const std::function<void(const MidiEvent&)>& onEvent;
     uint16_t track = 0;

@@ -18,10 +18,10 @@ struct MidiEvent {
     std::span<const uint8_t> data;  // the event's data bytes, within the file's bytes
 };
 
-// Why the file cannot be played as repeating music, or nothing when it can. FluidSynth parses a
-// tune only as it plays, on the audio thread, retrying for ever one it cannot parse or of no
-// time; so it is read here by its rules, and by ours where its player would spin or hog that
-// thread. onEvent gets each event in the file's order, in a track up to its End of Track.
+// Why the file cannot be played as repeating music, or nothing. FluidSynth parses a tune only
+// as it plays, on the audio thread, retrying for ever one it cannot parse or of no time; so
+// it is read here by its rules, and by ours where its player would hog that thread.
+// onEvent gets each event in the file's order, in a track up to its End of Track.
 std::optional<std::string> midiFault(std::span<const uint8_t> bytes,
                                      const std::function<void(const MidiEvent&)>& onEvent = {});
 

@@ -20,11 +20,11 @@ namespace {
 constexpr double fadeSeconds = 0.008;
 // Most of FluidSynth's cost comes with each call: at 4096 frames a buffer, 0.93 s ahead.
 constexpr int buffersAhead = 10;
-// Loading TimGM6mb takes FluidSynth 13 MiB of address space (bench/README.md), and it
-// crashes where `ulimit -v` leaves too little, so it loads only with room to spare.
+// Loading TimGM6mb takes 13 MiB of address space, and FluidSynth crashes where `ulimit -v`
+// leaves too little, so it loads only with room to spare.
 constexpr std::size_t soundFontRoom = 32u << 20;
 
-// What FluidSynth made, freed once nothing holds it, holding the maker it relies on.
+// What FluidSynth made, holding the maker it relies on.
 template <class Made, class Maker>
 std::shared_ptr<Made> holding(Made* made, void (*free)(Made*), std::shared_ptr<Maker> maker) {
     if (!made) return nullptr;
@@ -51,9 +51,9 @@ std::optional<std::string> addressSpaceFault(const std::filesystem::path& soundF
 }
 
 // FluidSynth loads the samples in an OpenMP loop, by default on a spinning thread per core;
-// one loads TimGM6mb sooner (bench/README.md), and a process limit may leave room for no more.
-// Qt's hashing library loads OpenMP before main reads a variable, so the count is set here.
-// libinstpatch writes what it finds damaged through GLib's log; the sound's warning says it.
+// one is sooner, and a process limit may leave room for no more. OMP_NUM_THREADS would be
+// read too late, as Qt's hashing library loads OpenMP before main. libinstpatch logs what it
+// finds damaged through GLib; the sound's warning says it.
 bool loadSoundFont(fluid_synth_t* synth, const std::filesystem::path& soundFont) {
     if (void* openMp = dlopen("libgomp.so.1", RTLD_NOW | RTLD_NOLOAD)) {
         if (void* set = dlsym(openMp, "omp_set_num_threads"))
@@ -81,11 +81,11 @@ MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
     fluid_settings_setnum(settings.get(), "synth.sample-rate", sampleRate);
     // The tunes send nothing to the chorus, so without it they sound the same, for less.
     fluid_settings_setint(settings.get(), "synth.chorus.active", 0);
-    // FluidSynth's default of 0.2 is quiet beside the cry; at 1.0 the tunes stay clear of
-    // clipping, about as loud as SDL_mixer's own MIDI music.
+    // FluidSynth's default of 0.2 is quiet beside the cry; 1.0 is about as loud as SDL_mixer's
+    // MIDI music, and clear of clipping.
     fluid_settings_setnum(settings.get(), "synth.gain", 1.0);
-    // A reset as the tune goes round would cut the last notes' release short and click at
-    // the seam; the tunes set their programs, and play() resets before a new one.
+    // A reset at the seam would cut the last notes' release short and click; the tunes set
+    // their programs, and stop() resets before a new one.
     fluid_settings_setint(settings.get(), "player.reset-synth", 0);
     const FileBytes start = readRegularFile(soundFont, soundFontHeaderSize);
     fault_ = start.fault ? start.fault : soundFontFault(start.bytes);
@@ -108,9 +108,9 @@ void MidiSynth::play(std::span<const uint8_t> song) {
     playing_ = true;
 }
 
-// The fade is the next milliseconds rendered ahead, the rest dropped; a fade not yet played
-// means nothing was heard since. FluidSynth ends the notes and the reverb only as it renders,
-// so it renders unheard until silent, or the next tune would start with the old one's end.
+// The fade is the next milliseconds rendered ahead; one not yet played means nothing was heard
+// since. FluidSynth ends the notes and the reverb only as it renders, so it renders unheard
+// until silent, or the next tune would start with the old one's end.
 void MidiSynth::stop() {
     if (fault_) return;
     std::unique_lock lock(renderMutex_);

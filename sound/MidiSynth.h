@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
-// The music's one FluidSynth synthesizer, the SoundFont loaded once; a tune starts with a new
-// player from its start in a fraction of a millisecond, where SDL_mixer's MIDI music builds a
-// synthesizer each time and its halt only pauses (bench/README.md). The music is rendered
-// ahead in blocks; a stop or a change of tune fades it out over a few milliseconds at the next
-// buffer, and the next tune starts over the fade. play, stop and setGain run on the worker,
-// which holds the audio thread's lock only to take the fade and to start or stop rendering:
-// ending a player takes milliseconds, and the cry is mixed in the same callback.
+// The music's one FluidSynth synthesizer, the SoundFont loaded once, so a tune starts in a
+// fraction of a millisecond. It renders ahead in blocks; a stop or a change of tune fades
+// out over a few milliseconds at the next buffer, and the next tune starts over the fade.
+// play, stop and setGain run on the worker, which holds the audio thread's lock only to take
+// the fade and to start or stop rendering: the cry is mixed in the same callback.
 class MidiSynth {
 public:
     MidiSynth(const std::filesystem::path& soundFont, int sampleRate);
@@ -41,14 +39,13 @@ private:
     int sampleRate_ = 0;
     std::optional<std::string> fault_;
     std::mutex renderMutex_;
-    // With renderMutex_ held: whether the tune is rendered, what was rendered ahead, played
-    // up to aheadAt_, and the fade played out from fadeAt_.
+    // Under renderMutex_: the tune rendered ahead, and the fade, each played up to its index.
     bool playing_ = false;
     std::vector<int16_t> ahead_;
     std::size_t aheadAt_ = 0;
     std::vector<int16_t> fade_;
     std::size_t fadeAt_ = 0;
-    // The amplitude in 256ths, applied as the music is copied out: heard at the next buffer.
+    // The amplitude in 256ths, applied as the music is copied out.
     std::atomic<int> gain_ = 256;
     // Each holds what it was made on, the synthesizer its settings, so none can go before it.
     std::shared_ptr<fluid_synth_t> synth_;

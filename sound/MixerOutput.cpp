@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The output on SDL's audio, the music synthesized by FluidSynth in its device's callback.
-// The SoundFont and the files stay loaded; a device is open only while something plays and
-// a short while after, so at rest the game holds no stream and no audio thread, and a sound
-// server that went away is found again at the next sound. Worker thread only.
+// The output on SDL's audio, the music synthesized in its device's callback. A device is open
+// only while something plays and a short while after, so at rest the game holds no stream
+// and no audio thread, and a sound server that went away is found again at the next sound.
 #include "sound/MidiSynth.h"
 #include "sound/MixerVolume.h"
 #include "sound/OutputModule.h"
@@ -24,21 +23,19 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// 512 frames are 11.6 ms at 44.1 kHz: a cry mixed into the music's device follows its key
-// within two buffers (bench/README.md). Through a sound server a stream costs about the
-// same for each buffer, on silence too, so there the music has long buffers and each cry a
-// stream of its own, whose first buffer, with nothing queued before it, is played as soon
-// as it is written. (At 8192 frames a third of the cries came one buffer late or never.)
+// 512 frames are 11.6 ms: a cry mixed into the music's device follows its key within two
+// buffers. Through a sound server a stream costs about the same for each buffer, on silence
+// too, so there the music has long buffers and each cry a stream of its own, whose first
+// buffer is played as soon as it is written (at 8192 frames a third came late or never).
 constexpr int bufferFrames = 512;
 constexpr int serverBufferFrames = 4096;
 // Buffers after the cry's last frames, by which the server has played them.
 constexpr int cryTailBuffers = 2;
-// How often the worker looks whether the sound still plays and the device is still there;
-// while a cry's stream is open, more often, so it closes soon after its end.
+// How often the worker looks at the device; while a cry's stream is open, so it closes soon.
 constexpr auto checkEvery = 500ms;
 constexpr auto cryCheckEvery = 100ms;
-// The music's device asks for a buffer every 12 or 93 ms: one that asked for none in this
-// long is held up by a server that no longer answers.
+// The music's device asks for a buffer every 12 or 93 ms, so not in this long means a server
+// that no longer answers.
 constexpr auto stallAfter = 2s;
 // The subject of the device's faults, told once in all.
 constexpr const char* deviceFault = "the audio device";
@@ -52,10 +49,9 @@ std::string driverName() {
     return driver ? driver : "";
 }
 
-// One of SDL's devices, playing the synthesizer's music if it has one, with the cry mixed
-// over it at the effect's volume. Closing the device waits for its callback, so the
-// callback cannot outlive what it plays. Each buffer is counted as it begins and as it is
-// mixed: one begun and not mixed is held up by our own work, not by the server.
+// One of SDL's devices, playing the music if it has a synthesizer, with the cry mixed over
+// it. Its callback ends before the device closes, so cannot outlive what it plays. A buffer
+// begun and not mixed is held up by our own work, not by the server.
 class Device {
 public:
     Device(std::shared_ptr<MidiSynth> synth, std::shared_ptr<const Bytes> cry, int volume,
@@ -72,8 +68,7 @@ public:
             static_cast<Device*>(device)->fill(out, bytes);
         };
         wanted.userdata = this;
-        // No changes allowed: SDL converts for the device, so the synthesizer and the files
-        // can rely on one rate and layout. Started with what it plays, for its first buffer.
+        // No changes allowed: SDL converts for the device, so what plays has one format.
         id_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
         if (id_ != 0) SDL_PauseAudioDevice(id_, 0);
     }
@@ -136,8 +131,7 @@ public:
                            *fault + "; playing the music without it");
         }
     }
-    // SDL keeps this thread's last error even while it is not initialised, as after
-    // decoding a file with no device open; SDL_Quit would free it.
+    // SDL keeps this thread's last error even after SDL_Quit, as after decoding a file.
     ~MixerOutput() override {
         closeAudio();
         SDL_TLSCleanup();
@@ -195,9 +189,8 @@ public:
             mixedSeen_ = mixed;
             mixedSeenAt_ = now;
         } else if (now - mixedSeenAt_ > stallAfter && driverName() != "pipewire") {
-            // Closing the device would wait for the server too; it goes on once the server
-            // answers again. SDL's PipeWire driver mixes when the server asks and tells of no
-            // loss: there a stream no longer asked for is a lost one, closed at once below.
+            // Closing the device would wait for the server too. SDL's PipeWire driver tells
+            // of no loss: there a stream no longer asked for is a lost one, closed below.
             warnings_.warn("the sound server stopped answering (audio driver \"" + driverName() +
                            "\"); playing on silently until it answers again");
             return checkEvery;
@@ -207,7 +200,6 @@ public:
             closeAudio();
             return std::nullopt;
         }
-        // A cry's stream goes as soon as it has played; it is looked at again soon.
         if (cryStream_ && cryStream_->cryDone) closeCryStream();
         if (musicPlaying_ || (musicDevice_ && !musicDevice_->cryDone) || cryStream_) {
             soundedAt_ = now;
@@ -228,7 +220,7 @@ private:
 
     Player& player(PlayerKind kind) { return kind == PlayerKind::Music ? music_ : effect_; }
 
-    // Each readies its part if need be and says whether it is ready; a fault is told once.
+    // Each readies its part if need be and says whether it is ready.
     bool startAudio() {
         if (audio_ && lost()) {
             tellLost();
@@ -250,13 +242,11 @@ private:
             return false;
         }
         audio_ = true;
-        // The disk driver writes every device into its one file, and neither it nor the
-        // dummy driver has a server to mix two streams: there the cry plays on the music's.
+        // Neither the disk nor the dummy driver mixes two streams: the cry plays on the music's.
         cryStreams_ = driverName() != "disk" && driverName() != "dummy";
         return true;
     }
 
-    // A device for the music or a cry, or null after a warning.
     std::unique_ptr<Device> openDevice(std::shared_ptr<MidiSynth> synth,
                                        std::shared_ptr<const Bytes> cry, int frames) {
         auto device =
@@ -279,8 +269,7 @@ private:
         return bool(musicDevice_);
     }
 
-    // The new stream starts before the last cry's closes, as closing it may wait for its
-    // callback to finish a buffer.
+    // The new stream starts before the last cry's closes, which may wait for its callback.
     bool openCryStream() {
         auto stream = openDevice(nullptr, effect_.file, serverBufferFrames);
         if (!stream) return false;
@@ -291,15 +280,12 @@ private:
 
     void closeCryStream() { cryStream_.reset(); }
 
-    // Closes every device and SDL's audio, the program's only use of SDL: all of it goes,
-    // with its threads and its connection to the sound server.
+    // SDL is only the sound's: all of it goes, with its threads and its server connection.
     void closeAudio() {
         if (!audio_) return;
         closeCryStream();
-        // The music fades out at the end too, as at a stop, in the callback's next buffer:
-        // waited for at most 50 ms, half of the 100 ms Exit gives the worker. That is four
-        // buffers of 512 frames; a server's buffer of 4096 frames lasts 93 ms, so there the
-        // fade may not have begun by then.
+        // The music fades out as at a stop, waited for at most half the 100 ms Exit gives the
+        // worker: four buffers of 512 frames, less than one of a server's 4096.
         if (musicDevice_ && synth_) {
             synth_->stop();
             for (int waited = 0; waited < 50 && !synth_->fadePlayed(); waited += 2) SDL_Delay(2);
@@ -329,11 +315,9 @@ private:
     Player music_;
     Player effect_;
     bool musicPlaying_ = false;
-    bool audio_ = false;       // SDL's audio is initialised
-    bool cryStreams_ = false;  // and its driver mixes streams of their own
-    // Plays the music, and the cry where there are no streams; its buffers tell a server
-    // that stopped answering.
-    std::unique_ptr<Device> musicDevice_;
+    bool audio_ = false;                   // SDL's audio is initialised
+    bool cryStreams_ = false;              // and its driver mixes streams of their own
+    std::unique_ptr<Device> musicDevice_;  // also the cry's where there are no streams
     std::unique_ptr<Device> cryStream_;
     uint64_t mixedSeen_ = 0;
     Clock::time_point mixedSeenAt_;

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-// By default the game's own files, found beside its bin/ folder as the build laid them out:
-// in the build tree and in an installed tree wherever moved, never in the working directory.
+// By default the game's own files, found from its bin/ folder wherever the tree was moved,
+// never from the working directory.
 struct SoundSettings {
     SoundSettings();
     std::filesystem::path soundsDirectory;
@@ -19,14 +19,14 @@ struct SoundSettings {
     std::chrono::milliseconds restAfter{1500};
 };
 
-// The output, in the module brelmoor_mixer with SDL and FluidSynth, so the game starts
-// without loading those libraries. Called on the sound's thread only.
 enum class PlayerKind { Music, Effect };
 
+// The output on SDL's audio and FluidSynth, in a module of its own so that the game starts
+// without loading those libraries. The sound's thread makes every call.
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
-    // The two players' four operations, as SoundPlayer describes them.
+    // SoundPlayer's four operations.
     virtual void setVolume(PlayerKind player, int32_t volume) = 0;
     virtual void setFile(PlayerKind player, const std::string& name) = 0;
     virtual void start(PlayerKind player) = 0;
@@ -36,8 +36,5 @@ public:
     virtual std::optional<std::chrono::milliseconds> idle() = 0;
 };
 
-// The module's one symbol. The output loads the SoundFont, warning of what is missing, and
-// opens the device only when a sound starts; it is never null.
+// The module's one symbol, never null. The device opens only when a sound starts.
 extern "C" SoundOutput* brelmoorMakeOutput(const SoundSettings& settings);
-inline constexpr const char* makeOutputName = "brelmoorMakeOutput";
-using MakeOutputFunction = SoundOutput* (*)(const SoundSettings&);

@@ -27,10 +27,10 @@ std::filesystem::path besideProgram(const std::filesystem::path& relative) {
 std::unique_ptr<SoundOutput> loadOutput(const SoundSettings& settings) {
     const std::string& path = settings.mixerModule.native();
     // The loader would open a named pipe and wait, and hold its lock meanwhile.
-    const std::optional<std::string> fault = regularFileFault(path);
+    const std::optional<std::string> fault = readRegularFile(path, 0).fault;
     void* module = fault ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    const auto make =
-        module ? reinterpret_cast<MakeOutputFunction>(dlsym(module, makeOutputName)) : nullptr;
+    const auto make = reinterpret_cast<decltype(&brelmoorMakeOutput)>(
+        module ? dlsym(module, "brelmoorMakeOutput") : nullptr);
     if (make) return std::unique_ptr<SoundOutput>(make(settings));
     const char* why = fault ? fault->c_str() : dlerror();
     warn("cannot load the sound output " + quoted(path) + ": " +
@@ -75,7 +75,7 @@ struct Sound::Queue {
             const bool last = tasks.empty();
             busy = true;
             lock.unlock();
-            // Memory may run out while a file loads: the game plays on without sound.
+            // Memory may run out as a file loads: the game plays on without sound.
             try {
                 if (task) task(output);
                 const auto after = last && output ? output->idle() : std::nullopt;

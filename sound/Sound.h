@@ -8,9 +8,9 @@
 #include <memory>
 #include <thread>
 
-// The game's sound: the music and effect players, whose calls only queue, and one thread that
-// makes them in order on the output it loads first. A fault is one warning line, and the game
-// plays on without that sound. SDL's audio is one per process: one Sound at a time.
+// The music and effect players, whose calls only queue, and one thread that makes them in
+// order on the output it loads first. A fault is one warning line, and the game plays on
+// without that sound. SDL's audio is one per process: one Sound at a time.
 class Sound {
 public:
     // The output loads at once, or at open(); the players' calls wait in order until then.
@@ -30,9 +30,9 @@ public:
     std::unique_ptr<SoundPlayer> makeEffectPlayer();
     // Until every call made so far is carried out, from open() on; for tests and benchmarks.
     void waitUntilIdle();
-    // As the destructor, but false when the thread is still busy after this long, as one
-    // stuck in a system call: left behind, it drops the calls queued and ends once its call
-    // returns; the program should then end without its exit handlers, which it may hold up.
+    // As the destructor, but false when the thread is still busy after this long, as in a
+    // stuck system call: left behind, it drops the queued calls and ends once that returns;
+    // the program should then end without its exit handlers, which it may hold up.
     bool closeWithin(std::chrono::milliseconds longest);
 
 private:

@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-// Far above any of the game's files, and low enough that a wrong file cannot eat memory.
+// Far above any of the game's files, and low enough that a wrong one cannot eat memory.
 constexpr std::size_t largestSoundFile = 64u << 20;
 
 std::shared_ptr<const Bytes> SoundBank::file(PlayerKind kind, const std::string& name,
@@ -41,7 +41,6 @@ std::shared_ptr<const Bytes> SoundBank::file(PlayerKind kind, const std::string&
     return known->second;
 }
 
-// SDL's WAV reader and its converter to the output's format.
 std::optional<std::string> decodeCry(std::span<const uint8_t> bytes, Bytes& samples) {
     if (auto fault = wavFault(bytes)) return fault;
     SDL_AudioSpec wavFormat{};
@@ -57,7 +56,7 @@ std::optional<std::string> decodeCry(std::span<const uint8_t> bytes, Bytes& samp
     }
     samples.assign(data, data + length);
     SDL_FreeWAV(data);
-    // As decoded, before the conversion makes room for it at the output's rate.
+    // Before the conversion makes room for it at the output's rate.
     const double frames =
         double(length) / (SDL_AUDIO_BITSIZE(wavFormat.format) / 8) / wavFormat.channels;
     if (auto fault = cryLengthFault(frames / wavFormat.freq)) return fault;

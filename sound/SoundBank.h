@@ -25,16 +25,14 @@ using Bytes = std::vector<uint8_t>;
 // A WAV file's bytes decoded to the output's format, or why they cannot be played.
 std::optional<std::string> decodeCry(std::span<const uint8_t> bytes, Bytes& samples);
 
-// The sound files of one sounds directory by bare name, each read, checked and loaded once
-// and kept through every opening of the device: the game sets its music file at every
-// start. A file that cannot be played is remembered as such, and neither read nor warned
-// about again. Worker thread only.
+// The sound files by bare name, each read, checked and loaded once and kept while the device
+// closes and opens again: the game sets its music file at every start. One that cannot be
+// played is remembered as such. Worker thread only.
 class SoundBank {
 public:
     explicit SoundBank(std::filesystem::path directory) : directory_(std::move(directory)) {}
 
-    // The music's file checked, or the effect's decoded to the output's format; null after a
-    // warning. Whatever plays it holds it.
+    // The music's file checked, or the effect's decoded; null after a warning.
     std::shared_ptr<const Bytes> file(PlayerKind kind, const std::string& name, Warnings& warnings);
 
 private:

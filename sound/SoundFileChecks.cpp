@@ -62,13 +62,7 @@ FileBytes readRegularFile(const std::filesystem::path& path, std::size_t maxByte
     return file;
 }
 
-std::optional<std::string> regularFileFault(const std::filesystem::path& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) != 0 ? errnoFault() : kindFault(status.st_mode);
-}
-
-// SDL makes room for each chunk's claimed length before it reads it: a few bytes claiming
-// gigabytes would take them. A few kilobytes at 1 Hz would last hours at the output's rate.
+// A few bytes may claim a chunk of gigabytes, and a few kilobytes at 1 Hz last for hours.
 std::optional<std::string> wavFault(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return "the file is empty";
     if (!named(bytes, 0, "RIFF") || !named(bytes, 8, "WAVE")) return "not a WAV file";

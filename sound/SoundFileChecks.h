@@ -14,7 +14,7 @@
 // The checks of the sound files and their names before SDL or FluidSynth sees them: each
 // says why the file or name is refused, or nothing when it passes.
 
-// Only a bare file name is looked up in the sounds directory, so no caller reaches another file.
+// Only a bare name is looked up in the sounds directory, so no caller reaches another file.
 std::optional<std::string> bareNameFault(const std::string& fileName);
 
 // At most maxBytes from the start of a regular file, or why they cannot be read. Opening never
@@ -24,16 +24,13 @@ struct FileBytes {
     std::optional<std::string> fault;
 };
 FileBytes readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
-// As readRegularFile, without opening the file.
-std::optional<std::string> regularFileFault(const std::filesystem::path& path);
 
-// In words of ours: SDL_mixer's own for an empty file are "Mix_LoadWAV_RW with NULL src".
+// In words of ours, before SDL's WAV reader makes room for what the file claims.
 std::optional<std::string> wavFault(std::span<const uint8_t> bytes);
-// The game's cry lasts a second; one of minutes is no cry, and converted to the output's
-// rate would take hundreds of megabytes.
+// The game's cry lasts a second; one of minutes is no cry, and at the output's rate would
+// take hundreds of megabytes.
 constexpr double longestCrySeconds = 10;
 std::optional<std::string> cryLengthFault(double seconds);
 
-// The check of a SoundFont's first soundFontHeaderSize bytes.
 constexpr std::size_t soundFontHeaderSize = 12;
 std::optional<std::string> soundFontFault(std::span<const uint8_t> start);
