@@ -27,6 +27,12 @@ constexpr int bufferFrames = 512;
 // cries came one buffer late or not at all.)
 constexpr int musicBufferFrames = 4096;
 constexpr int effectBufferFrames = 4096;
+// On SDL's PipeWire driver a stream of ours that joins or leaves the server's graph while
+// the server is busy costs the sink a cycle, a quantum of silence in the music. There the
+// effect's stream opens before the music sounds and stays until the sound rests, playing
+// silence between effects; its buffers are short, as an effect waits behind the silence
+// queued before it.
+constexpr int keptEffectBufferFrames = 512;
 // Without a server the effect plays on the mixer's one channel.
 constexpr int effectChannel = 0;
 // Buffers after the effect's last frames, by which the server has played them.
@@ -53,6 +59,8 @@ std::string driverName() {
     const char* driver = SDL_GetCurrentAudioDriver();
     return driver ? driver : "";
 }
+
+bool effectStreamKept() { return driverName() == "pipewire"; }
 
 }  // namespace
 
@@ -101,15 +109,50 @@ struct MixerOutput::EffectStream {
     SDL_AudioDeviceID id = 0;
     std::shared_ptr<const Mix_Chunk> sound;
     std::atomic<int> volume = MIX_MAX_VOLUME;
-    // The audio thread's alone until it sets done.
+    // The audio thread's, but for play and silence under the device's lock.
     Uint32 at = 0;
     int tail = 0;
     std::atomic<bool> done = false;
+
+    // A playing stream, of the sound or of silence without one; null if SDL cannot open it.
+    static std::unique_ptr<EffectStream> open(std::shared_ptr<const Mix_Chunk> sound, int volume) {
+        auto stream = std::make_unique<EffectStream>();
+        stream->sound = std::move(sound);
+        stream->volume = volume;
+        stream->done = !stream->sound;
+        SDL_AudioSpec wanted{};
+        wanted.freq = outputRate;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = outputChannels;
+        wanted.samples = effectStreamKept() ? keptEffectBufferFrames : effectBufferFrames;
+        wanted.callback = &EffectStream::fill;
+        wanted.userdata = stream.get();
+        stream->id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+        if (stream->id == 0) return nullptr;
+        SDL_PauseAudioDevice(stream->id, 0);
+        return stream;
+    }
+
+    // Plays the sound from its beginning on a stream that is kept.
+    void play(std::shared_ptr<const Mix_Chunk> played) {
+        SDL_LockAudioDevice(id);
+        sound = std::move(played);
+        at = 0;
+        tail = 0;
+        done = false;
+        SDL_UnlockAudioDevice(id);
+    }
+    void silence() {
+        SDL_LockAudioDevice(id);
+        done = true;
+        SDL_UnlockAudioDevice(id);
+    }
 
     // As SDL_mixer mixes a channel, so the effect sounds the same either way.
     static void fill(void* data, Uint8* out, int bytes) {
         auto& stream = *static_cast<EffectStream*>(data);
         std::memset(out, 0, std::size_t(bytes));
+        if (stream.done) return;
         const Uint32 count = std::min(Uint32(bytes), stream.sound->alen - stream.at);
         if (count > 0) {
             SDL_MixAudioFormat(out, stream.sound->abuf + stream.at, AUDIO_S16SYS, count,
@@ -170,6 +213,10 @@ bool MixerOutput::openMixerDevice() {
     if (!startAudio()) return false;
     if (open_) return true;
     const int frames = effectStreams_ ? musicBufferFrames : bufferFrames;
+    // Before the music sounds, where the effect's stream is kept; a fault is told when an
+    // effect opens it.
+    if (effectStreams_ && effectStreamKept() && !effect_.stream)
+        effect_.stream = EffectStream::open(nullptr, effect_.volume);
     // Hooked before the device starts, so its first buffer already holds the music.
     hook_ = std::make_unique<MusicHook>(std::make_shared<MusicFeed>(synth_));
     // No changes allowed: SDL converts for the device, so the synthesizer and the files
@@ -195,28 +242,22 @@ bool MixerOutput::openMixerDevice() {
     return true;
 }
 
-// The new stream starts before the effect's last one closes, as closing it may wait for
-// its audio thread to finish a buffer.
+// A kept stream plays the effect again. Otherwise the new stream starts before the
+// effect's last one closes, as closing it may wait for its audio thread to finish a buffer.
 bool MixerOutput::openEffectStream() {
-    auto stream = std::make_unique<EffectStream>();
-    stream->sound = effect_.sound;
-    stream->volume = effect_.volume;
-    SDL_AudioSpec wanted{};
-    wanted.freq = outputRate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = outputChannels;
-    wanted.samples = effectBufferFrames;
-    wanted.callback = &EffectStream::fill;
-    wanted.userdata = stream.get();
-    stream->id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (stream->id == 0) {
+    soundedAt_ = Clock::now();
+    if (effectStreamKept() && effect_.stream) {
+        effect_.stream->volume = effect_.volume;
+        effect_.stream->play(effect_.sound);
+        return true;
+    }
+    auto stream = EffectStream::open(effect_.sound, effect_.volume);
+    if (!stream) {
         warnCannotOpen();
         return false;
     }
-    SDL_PauseAudioDevice(stream->id, 0);
     closeEffectStream();
     effect_.stream = std::move(stream);
-    soundedAt_ = Clock::now();
     return true;
 }
 
@@ -298,9 +339,10 @@ std::optional<std::chrono::milliseconds> MixerOutput::idle() {
         closeDevice();
         return std::nullopt;
     }
-    // An effect's stream goes as soon as it has played; it is looked at again soon.
-    if (effect_.stream && effect_.stream->done) closeEffectStream();
-    const bool effectPlaying = bool(effect_.stream);
+    // An effect's stream goes as soon as it has played, unless it is kept; while it plays
+    // it is looked at again soon.
+    if (effect_.stream && effect_.stream->done && !effectStreamKept()) closeEffectStream();
+    const bool effectPlaying = effect_.stream && !effect_.stream->done;
     if (sounding()) soundedAt_ = now;
     const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - soundedAt_);
     if (quiet >= restAfter_) {
@@ -353,7 +395,11 @@ void MixerOutput::stop(PlayerKind kind) {
         music_.playing = false;
         return;
     }
-    closeEffectStream();
+    if (effect_.stream && effectStreamKept()) {
+        effect_.stream->silence();
+    } else {
+        closeEffectStream();
+    }
     if (open_) Mix_HaltChannel(effectChannel);
 }
 
