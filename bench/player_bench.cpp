@@ -3,7 +3,8 @@
 // the X server's XTEST, the sound through a real PulseAudio server whose null sink's
 // monitor the bench records. Beside it, bare Qt references in the same run. It prints:
 //   P5  CPU per wall second while racing, against a bare moving circle, with the sound
-//       server's own CPU beside it, and both programs' CPU by thread
+//       server's own CPU beside it, and both programs' CPU by thread; and against the
+//       circle's CPU plus a bare SDL_mixer player's of the same tune at the same buffer
 //   P4  peak memory against a bare window
 //   the cry's delay from the key event as the X server stamped it to the cry's first
 //       frame at the server's monitor, and the underruns in the music while racing
@@ -47,6 +48,8 @@ using bench::nowNs;
 using namespace std::chrono_literals;
 
 constexpr int restSeconds = 20;
+// The bare music player is measured over this long once its device plays.
+constexpr auto bareMusicFor = 20s;
 // How long the game plays after rest, for its first sound and the clock near it.
 constexpr int64_t restEndNs = 4'000'000'000;
 // A run of exact zeros at least this long while music plays is an underrun.
@@ -153,12 +156,29 @@ int runBench(int argc, char* argv[]) {
     const ProcessShare serverAlone = shareBetween(serverAloneFrom, sampleProcess(server));
     std::printf(
         "two whole games raced along the walls beside a bare moving circle, then "
-        "%d s at rest beside a bare window; about 3 minutes...\n",
+        "%d s at rest beside a bare window, after a bare SDL_mixer player alone; about 3.5 "
+        "minutes...\n",
         restSeconds);
     std::fflush(stdout);
     auto circle =
         startChild(binaries.filePath("bare_reference"), {"--animate", "200000"}, environment);
     sleepFor(1000ms);
+    // The bare music player, on the same path before the game starts, so that its music
+    // is not in the recording the game is measured by.
+    auto bareMusic =
+        startChild(binaries.filePath("bare_mixer_player"),
+                   {BRELMOOR_SOUNDFONT, BRELMOOR_MUSIC,
+                    QString::number(std::chrono::milliseconds(bareMusicFor + 4s).count())},
+                   environment);
+    sleepFor(2000ms);
+    const ProcessSample bareMusicFrom = sampleProcess(pid_t(bareMusic->processId()));
+    sleepFor(bareMusicFor);
+    const ProcessShare bareMusicShare =
+        shareBetween(bareMusicFrom, sampleProcess(pid_t(bareMusic->processId())));
+    if (!bareMusic->waitForFinished(10000) || bareMusic->exitCode() != 0) {
+        std::fprintf(stderr, "player_bench: the bare SDL_mixer player failed\n");
+        return 1;
+    }
     auto game = startChild(binaries.filePath("brelmoor"), {}, environment);
     const QString mainWindow = "^Brelmoor v1\\.0$";
     if (!activate(mainWindow, 20000)) {
@@ -271,11 +291,17 @@ int runBench(int argc, char* argv[]) {
                 shareBetween(g.serverFrom, g.serverTo).cpuPerWallSecond / double(games.size());
     }
     const double p5 = gameCpu / circleCpu, p4 = gamePeakKiB / barePeakKiB;
+    const double bareCpu = circleCpu + bareMusicShare.cpuPerWallSecond;
 
     std::printf("\n%-44s %-12s %-30s %-34s %s\n", "figure", "target", "game", "reference", "met");
     row("P5 CPU s per wall s racing, to the circle", "<= 1.3",
         QString("%1 (ratio %2)").arg(fixed(gameCpu, 4), fixed(p5, 2)),
         QString("circle %1; server %2").arg(fixed(circleCpu, 4), fixed(serverCpu, 4)), p5 <= 1.3);
+    row("racing CPU, to the circle + a bare SDL_mixer", "<= 1",
+        QString("%1 (ratio %2)").arg(fixed(gameCpu, 4), fixed(gameCpu / bareCpu, 2)),
+        QString("%1 + %2 = %3")
+            .arg(fixed(circleCpu, 4), fixed(bareMusicShare.cpuPerWallSecond, 4), fixed(bareCpu, 4)),
+        gameCpu <= bareCpu);
     row("P4 peak resident memory, to a bare window", "<= 2.5",
         QString("%1 MiB (ratio %2)").arg(fixed(gamePeakKiB / 1024, 1), fixed(p4, 2)),
         QString("%1 MiB").arg(fixed(barePeakKiB / 1024, 1)), p4 <= 2.5);
