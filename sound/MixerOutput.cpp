@@ -32,7 +32,7 @@ constexpr int effectBufferFrames = 4096;
 // effect's stream opens before the music sounds and stays until the sound rests, playing
 // silence between effects; its buffers are short, as an effect waits behind the silence
 // queued before it.
-constexpr int keptEffectBufferFrames = 512;
+constexpr int keptEffectBufferFrames = 256;
 // Without a server the effect plays on the mixer's one channel.
 constexpr int effectChannel = 0;
 // Buffers after the effect's last frames, by which the server has played them.
