@@ -247,6 +247,8 @@ int runBench(int argc, char* argv[]) {
 
     std::size_t underruns = 0, longestZeros = 0;
     double racingSeconds = 0;
+    // Where each underrun came: the seconds since its game's last Space before it.
+    std::vector<QString> underrunsAfterSpace;
     const auto shortest = std::size_t(std::ceil(underrunMs * MonitorRecording::rate / 1000));
     for (const Game& g : games) {
         const int64_t start = serverStampNs(*g.start);
@@ -255,10 +257,19 @@ int runBench(int argc, char* argv[]) {
         if (!fromClock || !toClock) continue;
         const auto from = std::size_t(fromClock->frameAt(double(start + racingFromNs)));
         const auto to = std::size_t(toClock->frameAt(double(start + racingToNs)));
-        for (const std::size_t run :
-             zeroRuns(samples, MonitorRecording::channels, from, to, shortest)) {
+        std::vector<std::size_t> starts;
+        const std::vector<std::size_t> runs =
+            zeroRuns(samples, MonitorRecording::channels, from, to, shortest, &starts);
+        for (std::size_t n = 0; n < runs.size(); ++n) {
             ++underruns;
-            longestZeros = std::max(longestZeros, run);
+            longestZeros = std::max(longestZeros, runs[n]);
+            const double at = fromClock->timeOf(double(starts[n]));
+            std::optional<int64_t> lastSpace;
+            for (const XKeys::Press& space : g.spaces) {
+                if (double(serverStampNs(space)) <= at) lastSpace = serverStampNs(space);
+            }
+            underrunsAfterSpace.push_back(
+                lastSpace ? fixed((at - double(*lastSpace)) / 1e9, 2) + " s" : QString("-"));
         }
         racingSeconds += double(to - from) / MonitorRecording::rate;
     }
@@ -344,6 +355,11 @@ int runBench(int argc, char* argv[]) {
     }
     std::printf("  cry: Spaces with no cry (no checkpoint since the last, or no match): %d\n",
                 cries.rejected);
+    if (!underrunsAfterSpace.empty()) {
+        std::printf("  underruns, each after its game's last Space by:");
+        for (const QString& after : underrunsAfterSpace) std::printf(" %s;", qPrintable(after));
+        std::printf("\n");
+    }
     std::vector<double> stampAhead, roundTrip;
     for (const Game& g : games) {
         for (const XKeys::Press& p : g.spaces) {
