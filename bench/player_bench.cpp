@@ -3,7 +3,8 @@
 // the X server's XTEST, the sound through a real PulseAudio server whose null sink's
 // monitor the bench records. Beside it, bare Qt references in the same run. It prints:
 //   P5  CPU per wall second while racing, against a bare moving circle, with the sound
-//       server's own CPU beside it, and both programs' CPU by thread
+//       server's own CPU beside it, and both programs' CPU by thread; and against the
+//       circle's CPU plus a bare SDL_mixer player's of the same tune at the same buffer
 //   P4  peak memory against a bare window
 //   the cry's delay from the key event as the X server stamped it to the cry's first
 //       frame at the server's monitor, and the underruns in the music while racing
@@ -47,6 +48,8 @@ using bench::nowNs;
 using namespace std::chrono_literals;
 
 constexpr int restSeconds = 20;
+// The bare music player is measured over this long once its device plays.
+constexpr auto bareMusicFor = 20s;
 // How long the game plays after rest, for its first sound and the clock near it.
 constexpr int64_t restEndNs = 4'000'000'000;
 // A run of exact zeros at least this long while music plays is an underrun.
@@ -153,12 +156,29 @@ int runBench(int argc, char* argv[]) {
     const ProcessShare serverAlone = shareBetween(serverAloneFrom, sampleProcess(server));
     std::printf(
         "two whole games raced along the walls beside a bare moving circle, then "
-        "%d s at rest beside a bare window; about 3 minutes...\n",
+        "%d s at rest beside a bare window, after a bare SDL_mixer player alone; about 3.5 "
+        "minutes...\n",
         restSeconds);
     std::fflush(stdout);
     auto circle =
         startChild(binaries.filePath("bare_reference"), {"--animate", "200000"}, environment);
     sleepFor(1000ms);
+    // The bare music player, on the same path before the game starts, so that its music
+    // is not in the recording the game is measured by.
+    auto bareMusic =
+        startChild(binaries.filePath("bare_mixer_player"),
+                   {BRELMOOR_SOUNDFONT, BRELMOOR_MUSIC,
+                    QString::number(std::chrono::milliseconds(bareMusicFor + 4s).count())},
+                   environment);
+    sleepFor(2000ms);
+    const ProcessSample bareMusicFrom = sampleProcess(pid_t(bareMusic->processId()));
+    sleepFor(bareMusicFor);
+    const ProcessShare bareMusicShare =
+        shareBetween(bareMusicFrom, sampleProcess(pid_t(bareMusic->processId())));
+    if (!bareMusic->waitForFinished(10000) || bareMusic->exitCode() != 0) {
+        std::fprintf(stderr, "player_bench: the bare SDL_mixer player failed\n");
+        return 1;
+    }
     auto game = startChild(binaries.filePath("brelmoor"), {}, environment);
     const QString mainWindow = "^Brelmoor v1\\.0$";
     if (!activate(mainWindow, 20000)) {
@@ -227,6 +247,8 @@ int runBench(int argc, char* argv[]) {
 
     std::size_t underruns = 0, longestZeros = 0;
     double racingSeconds = 0;
+    // Where each underrun came: the seconds since its game's last Space before it.
+    std::vector<QString> underrunsAfterSpace;
     const auto shortest = std::size_t(std::ceil(underrunMs * MonitorRecording::rate / 1000));
     for (const Game& g : games) {
         const int64_t start = serverStampNs(*g.start);
@@ -235,10 +257,19 @@ int runBench(int argc, char* argv[]) {
         if (!fromClock || !toClock) continue;
         const auto from = std::size_t(fromClock->frameAt(double(start + racingFromNs)));
         const auto to = std::size_t(toClock->frameAt(double(start + racingToNs)));
-        for (const std::size_t run :
-             zeroRuns(samples, MonitorRecording::channels, from, to, shortest)) {
+        std::vector<std::size_t> starts;
+        const std::vector<std::size_t> runs =
+            zeroRuns(samples, MonitorRecording::channels, from, to, shortest, &starts);
+        for (std::size_t n = 0; n < runs.size(); ++n) {
             ++underruns;
-            longestZeros = std::max(longestZeros, run);
+            longestZeros = std::max(longestZeros, runs[n]);
+            const double at = fromClock->timeOf(double(starts[n]));
+            std::optional<int64_t> lastSpace;
+            for (const XKeys::Press& space : g.spaces) {
+                if (double(serverStampNs(space)) <= at) lastSpace = serverStampNs(space);
+            }
+            underrunsAfterSpace.push_back(
+                lastSpace ? fixed((at - double(*lastSpace)) / 1e9, 2) + " s" : QString("-"));
         }
         racingSeconds += double(to - from) / MonitorRecording::rate;
     }
@@ -271,11 +302,17 @@ int runBench(int argc, char* argv[]) {
                 shareBetween(g.serverFrom, g.serverTo).cpuPerWallSecond / double(games.size());
     }
     const double p5 = gameCpu / circleCpu, p4 = gamePeakKiB / barePeakKiB;
+    const double bareCpu = circleCpu + bareMusicShare.cpuPerWallSecond;
 
     std::printf("\n%-44s %-12s %-30s %-34s %s\n", "figure", "target", "game", "reference", "met");
     row("P5 CPU s per wall s racing, to the circle", "<= 1.3",
         QString("%1 (ratio %2)").arg(fixed(gameCpu, 4), fixed(p5, 2)),
         QString("circle %1; server %2").arg(fixed(circleCpu, 4), fixed(serverCpu, 4)), p5 <= 1.3);
+    row("racing CPU, to the circle + a bare SDL_mixer", "<= 1",
+        QString("%1 (ratio %2)").arg(fixed(gameCpu, 4), fixed(gameCpu / bareCpu, 2)),
+        QString("%1 + %2 = %3")
+            .arg(fixed(circleCpu, 4), fixed(bareMusicShare.cpuPerWallSecond, 4), fixed(bareCpu, 4)),
+        gameCpu <= bareCpu);
     row("P4 peak resident memory, to a bare window", "<= 2.5",
         QString("%1 MiB (ratio %2)").arg(fixed(gamePeakKiB / 1024, 1), fixed(p4, 2)),
         QString("%1 MiB").arg(fixed(barePeakKiB / 1024, 1)), p4 <= 2.5);
@@ -318,6 +355,11 @@ int runBench(int argc, char* argv[]) {
     }
     std::printf("  cry: Spaces with no cry (no checkpoint since the last, or no match): %d\n",
                 cries.rejected);
+    if (!underrunsAfterSpace.empty()) {
+        std::printf("  underruns, each after its game's last Space by:");
+        for (const QString& after : underrunsAfterSpace) std::printf(" %s;", qPrintable(after));
+        std::printf("\n");
+    }
     std::vector<double> stampAhead, roundTrip;
     for (const Game& g : games) {
         for (const XKeys::Press& p : g.spaces) {

@@ -29,6 +29,11 @@ using Clock = std::chrono::steady_clock;
 // buffer is played as soon as it is written (at 8192 frames a third came late or never).
 constexpr int bufferFrames = 512;
 constexpr int serverBufferFrames = 4096;
+// On SDL's PipeWire driver a stream of ours joining or leaving the server's graph while it
+// is busy costs the sink a cycle: 4.6 ms of silence in the music. There the cry's stream
+// opens with the music's and stays, silent between cries, until the sound rests; its buffers
+// are short, as a cry waits behind the silence queued before it.
+constexpr int keptCryBufferFrames = 256;
 // Buffers after the cry's last frames, by which the server has played them.
 constexpr int cryTailBuffers = 2;
 // How often the worker looks at the device; while a cry's stream is open, so it closes soon.
@@ -48,6 +53,8 @@ std::string driverName() {
     const char* driver = SDL_GetCurrentAudioDriver();
     return driver ? driver : "";
 }
+
+bool cryStreamKept() { return driverName() == "pipewire"; }
 
 // One of SDL's devices, playing the music if it has a synthesizer, with the cry mixed over
 // it. Its callback ends before the device closes, so cannot outlive what it plays. A buffer
@@ -177,7 +184,11 @@ public:
             musicPlaying_ = false;
             return;
         }
-        closeCryStream();
+        if (cryStream_ && cryStreamKept()) {
+            cryStream_->playCry(nullptr);
+        } else {
+            closeCryStream();
+        }
         if (musicDevice_) musicDevice_->playCry(nullptr);
     }
 
@@ -200,8 +211,9 @@ public:
             closeAudio();
             return std::nullopt;
         }
-        if (cryStream_ && cryStream_->cryDone) closeCryStream();
-        if (musicPlaying_ || (musicDevice_ && !musicDevice_->cryDone) || cryStream_) {
+        if (cryStream_ && cryStream_->cryDone && !cryStreamKept()) closeCryStream();
+        const bool cryPlaying = cryStream_ && !cryStream_->cryDone;
+        if (musicPlaying_ || (musicDevice_ && !musicDevice_->cryDone) || cryPlaying) {
             soundedAt_ = now;
         }
         const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - soundedAt_);
@@ -209,7 +221,7 @@ public:
             closeAudio();
             return std::nullopt;
         }
-        return std::min({checkEvery, restAfter_ - quiet, cryStream_ ? cryCheckEvery : checkEvery});
+        return std::min({checkEvery, restAfter_ - quiet, cryPlaying ? cryCheckEvery : checkEvery});
     }
 
 private:
@@ -262,6 +274,12 @@ private:
     bool openMusicDevice() {
         if (!startAudio()) return false;
         if (musicDevice_) return true;
+        // Before the music sounds; a fault is told when a cry opens it.
+        if (cryStreams_ && cryStreamKept() && !cryStream_) {
+            auto kept =
+                std::make_unique<Device>(nullptr, nullptr, effect_.volume, keptCryBufferFrames);
+            if (kept->opened()) cryStream_ = std::move(kept);
+        }
         musicDevice_ = openDevice(synth_, nullptr, cryStreams_ ? serverBufferFrames : bufferFrames);
         mixedSeenAt_ = soundedAt_ = Clock::now();
         // SDL stays up only for a cry still playing on its own stream.
@@ -269,12 +287,18 @@ private:
         return bool(musicDevice_);
     }
 
-    // The new stream starts before the last cry's closes, which may wait for its callback.
+    // A kept stream plays the cry again. Otherwise the new stream starts before the last
+    // cry's closes, which may wait for its callback.
     bool openCryStream() {
-        auto stream = openDevice(nullptr, effect_.file, serverBufferFrames);
+        soundedAt_ = Clock::now();
+        if (cryStream_ && cryStreamKept()) {
+            cryStream_->playCry(effect_.file);
+            return true;
+        }
+        auto stream = openDevice(nullptr, effect_.file,
+                                 cryStreamKept() ? keptCryBufferFrames : serverBufferFrames);
         if (!stream) return false;
         cryStream_ = std::move(stream);
-        soundedAt_ = Clock::now();
         return true;
     }
 

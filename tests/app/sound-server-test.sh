@@ -4,8 +4,8 @@
 # PipeWire, with a null sink whose monitor is recorded:
 #   1. at rest, before any game, the game holds no stream at the server;
 #   2. a game start is heard, and its stream shows as the game, with its icon and the
-#      media role "game";
-#   3. within 3 s of the game's end the stream is gone;
+#      media role "game" (on SDL's own PipeWire driver the effect's stream is beside it);
+#   3. within 3 s of the game's end the streams are gone;
 #   4. nothing has been warned so far;
 #   5. the server is killed during a game and started again: the game says so in one line
 #      and plays on, and the next game start is heard again;
@@ -59,11 +59,14 @@ key() { xdotool key --window "$window" "$@"; }
 sleep 1
 [ "$(streams)" -eq 0 ] || fail "a stream is open at the server before any game: $(pactl list short sink-inputs)"
 
+# The music's stream; on SDL's own PipeWire driver the effect's too, which opens with it.
+during=1
+[ "$driver" != pipewire ] || during=2
 key F2
 sleep 1.5
 key space
 sleep 0.5
-[ "$(streams)" -eq 1 ] || fail "$(streams) streams at the server during a game, not one"
+[ "$(streams)" -eq "$during" ] || fail "$(streams) streams at the server during a game, not $during"
 for expected in "application.name=Brelmoor" "application.icon_name=org.brelmoor.Brelmoor" \
     "media.role=game"; do
     name=${expected%%=*} value=${expected#*=}

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The players through a real sound server with a null sink "out", started for the test by
 // startPulseServer or startPipeWireServer of tests/support/testlib.sh: there the music has a stream
-// of its own, and each effect one opened for it and closed once it has played.
+// of its own, and each effect one opened for it and closed once it has played; on SDL's own
+// PipeWire driver the effect's stream opens with the music's and stays until the sound rests.
 //
 // The null sink, woken by its first stream, asks that stream for nothing more for about
 // 2 s after its first buffer (a bare SDL program shows the same); the effects are played
@@ -14,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,13 +32,29 @@ constexpr int16_t cryPeak = 16000;
 
 void wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-int sinkInputs() {
-    FILE* list = popen("pactl list short sink-inputs", "r");
-    if (!list) return -1;
-    int lines = 0;
-    for (int c; (c = std::fgetc(list)) != EOF;) lines += c == '\n';
+// The numbers of the sink inputs at the server, sorted.
+std::vector<long> sinkInputIds() {
+    std::vector<long> ids;
+    FILE* list = popen("pactl list short sink-inputs | cut -f1", "r");
+    if (!list) return ids;
+    for (long id; std::fscanf(list, "%ld", &id) == 1;) ids.push_back(id);
     pclose(list);
-    return lines;
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+int sinkInputs() { return int(sinkInputIds().size()); }
+
+// The first and the last frame of a recording louder than the music under it, or -1.
+std::pair<std::ptrdiff_t, std::ptrdiff_t> loudSpan(const std::vector<int16_t>& heard) {
+    std::ptrdiff_t first = -1, last = -1;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        if (std::abs(heard[i]) > 1000) {
+            if (first < 0) first = std::ptrdiff_t(i);
+            last = std::ptrdiff_t(i);
+        }
+    }
+    return {first, last};
 }
 
 class ServerStreams : public testing::Test {
@@ -113,13 +132,7 @@ TEST_F(ServerStreams, AnEffectIsHeardAtItsVolumeOnceAndWhole) {
     const std::vector<int16_t> heard = stopRecording();
     EXPECT_EQ(sinkInputs(), 1);
     ASSERT_FALSE(heard.empty());
-    std::ptrdiff_t first = -1, last = -1;
-    for (std::size_t i = 0; i < heard.size(); ++i) {
-        if (std::abs(heard[i]) > 1000) {
-            if (first < 0) first = std::ptrdiff_t(i);
-            last = std::ptrdiff_t(i);
-        }
-    }
+    const auto [first, last] = loudSpan(heard);
     ASSERT_GE(first, 0);
     EXPECT_NEAR(double(last - first) / 44100, 0.5, 0.01);
     // The level of the tone's middle: a server that resamples, as PipeWire does to its
@@ -129,6 +142,36 @@ TEST_F(ServerStreams, AnEffectIsHeardAtItsVolumeOnceAndWhole) {
     for (std::ptrdiff_t i = from; i < to; ++i) power += double(heard[i]) * heard[i];
     const double peak = std::sqrt(2 * power / double(to - from));
     EXPECT_NEAR(20 * std::log10(peak / cryPeak), -4, 0.5);
+}
+
+// On SDL's PipeWire driver a stream that joins or leaves the server's graph while the server
+// is busy costs the music a cycle: there the effect's stream opens with the music's, each
+// effect plays whole on it, and it goes with the rest.
+TEST_F(ServerStreams, OnPipeWiresOwnDriverTheEffectsStreamStaysWhileTheMusicPlays) {
+    setenv("SDL_AUDIODRIVER", "pipewire", 1);
+    music_->SetVolume(-10000);
+    music_->StartPlayback();
+    wait(2.5);
+    const std::vector<long> streams = sinkInputIds();
+    ASSERT_EQ(streams.size(), 2u);
+    // Each recording goes on from the last.
+    std::size_t recorded = 0;
+    for (int cry = 0; cry < 2; ++cry) {
+        startRecording();
+        effect_->StartPlayback();
+        wait(1.0);
+        const std::vector<int16_t> all = stopRecording();
+        EXPECT_EQ(sinkInputIds(), streams);
+        ASSERT_GT(all.size(), recorded);
+        const auto [first, last] = loudSpan({all.begin() + std::ptrdiff_t(recorded), all.end()});
+        recorded = all.size();
+        ASSERT_GE(first, 0);
+        EXPECT_NEAR(double(last - first) / 44100, 0.5, 0.01);
+    }
+    // The rest comes 1.5 s after the last sound.
+    music_->StopPlayback();
+    wait(2.5);
+    EXPECT_EQ(sinkInputs(), 0);
 }
 
 }  // namespace

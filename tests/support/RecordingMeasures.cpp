@@ -81,13 +81,17 @@ std::optional<Onset> bestMatch(const std::vector<float>& recording, const std::v
 }
 
 std::vector<std::size_t> zeroRuns(const std::vector<int16_t>& interleaved, int channels,
-                                  std::size_t from, std::size_t to, std::size_t shortest) {
+                                  std::size_t from, std::size_t to, std::size_t shortest,
+                                  std::vector<std::size_t>* starts) {
     std::vector<std::size_t> runs;
     if (channels <= 0) return runs;
     to = std::min(to, interleaved.size() / std::size_t(channels));
     std::size_t run = 0;
-    const auto endRun = [&] {
-        if (run >= shortest && run > 0) runs.push_back(run);
+    const auto endRun = [&](std::size_t end) {
+        if (run >= shortest && run > 0) {
+            runs.push_back(run);
+            if (starts) starts->push_back(end - run);
+        }
         run = 0;
     };
     for (std::size_t frame = from; frame < to; ++frame) {
@@ -97,9 +101,9 @@ std::vector<std::size_t> zeroRuns(const std::vector<int16_t>& interleaved, int c
         if (silent) {
             ++run;
         } else {
-            endRun();
+            endRun(frame);
         }
     }
-    endRun();
+    endRun(to);
     return runs;
 }

@@ -60,6 +60,8 @@ std::optional<Onset> bestMatch(const std::vector<float>& recording, const std::v
 
 // The lengths in frames of the runs of at least `shortest` frames in [from, to) in which
 // every channel of the interleaved recording is exactly zero: a server fills an underrun
-// with zeros, and music under synthesis is never exactly silent for so long.
+// with zeros, and music under synthesis is never exactly silent for so long. With `starts`,
+// the first frame of each run too.
 std::vector<std::size_t> zeroRuns(const std::vector<int16_t>& interleaved, int channels,
-                                  std::size_t from, std::size_t to, std::size_t shortest);
+                                  std::size_t from, std::size_t to, std::size_t shortest,
+                                  std::vector<std::size_t>* starts = nullptr);

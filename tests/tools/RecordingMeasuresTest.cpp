@@ -146,6 +146,9 @@ TEST(Underruns, CountsRunsOfZerosInEveryChannel) {
     EXPECT_EQ(zeroRuns(stereo, 2, 0, 1000, 1), (std::vector<std::size_t>{10, 22, 30, 25}));
     EXPECT_EQ(zeroRuns(stereo, 2, 210, 340, 22), (std::vector<std::size_t>{30}));
     EXPECT_TRUE(zeroRuns(stereo, 2, 0, 150, 22).empty());
+    std::vector<std::size_t> starts;
+    zeroRuns(stereo, 2, 0, 1000, 22, &starts);
+    EXPECT_EQ(starts, (std::vector<std::size_t>{200, 300, 975}));
 }
 
 }  // namespace
