@@ -66,8 +66,10 @@ deb_packages=(
     dpkg-dev file
 )
 # The benchmarks, built in the tests' tree: keys through XTEST with XInput 2's time stamps,
-# and the output libraries they set beside SDL's.
-bench_build_packages=(libgtest-dev libxtst-dev libxi-dev libopenal-dev portaudio19-dev libpulse-dev)
+# the output libraries they set beside SDL's, and SDL_mixer for the bare player the game's
+# racing is set beside.
+bench_build_packages=(libgtest-dev libxtst-dev libxi-dev libopenal-dev portaudio19-dev libpulse-dev
+    libsdl2-mixer-dev)
 test_packages=(
     # the fonts' fallback, and a dark desktop theme as GTK gives it to Qt
     fonts-dejavu-core qt6-gtk-platformtheme gnome-themes-extra
