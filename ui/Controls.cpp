@@ -32,10 +32,10 @@ void holdSize(QWidget* window, QSize size) {
     if (!window->isMinimized()) window->setFixedSize(size.grownBy(window->contentsMargins()));
 }
 
-// The title bar that Qt draws on Wayland has a maximize button all the same. A compositor may
-// answer a maximize request with its whole work area and end the connection of a window that
-// then keeps another size (weston does), so the window lets go of its size until the answer
-// has come; holdSize then restores it.
+// No title bar of the game offers to maximize, but a Wayland compositor may maximize a window
+// all the same (a shortcut, its window menu), and may end the connection of a window that then
+// keeps another size (weston does), so the window lets go of its size until the compositor's
+// configure has come; holdSize then restores it.
 void letGoOfSizeWhenMaximized(QWidget* window) {
     window->winId();  // makes the window's handle
     QObject::connect(window->windowHandle(), &QWindow::windowStateChanged, window,

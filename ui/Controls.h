@@ -19,6 +19,6 @@ void showInFront(QWidget* window);
 // compositor maximized it all the same, restored first.
 void holdSize(QWidget* window, QSize size);
 
-// Lets a fixed window's size go when it is asked to maximize, as the title bar that Qt draws
-// on Wayland asks with its maximize button, so that it can take the compositor's answer.
+// Lets a fixed window's size go when it is maximized all the same, as a Wayland compositor may
+// do by its own shortcut or menu, so that it can take the compositor's configure.
 void letGoOfSizeWhenMaximized(QWidget* window);

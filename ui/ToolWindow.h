@@ -15,7 +15,7 @@ void makeToolWindow(QWidget* window, const char* caption, QSize client);
 void keepOffTaskbar(QWidget* window);
 
 // Held at a client area of `size`, as the main window is, so that no window manager offers to
-// maximize or widen it, and restored when a maximize button of Qt's own asks for it all the same.
+// maximize or widen it, and restored when a compositor maximizes it all the same.
 void holdFixedSize(QWidget* window, QSize size);
 
 // Shape1, the light grey panel behind the labels of the About and How to Play windows.
