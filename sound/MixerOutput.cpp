@@ -2,10 +2,10 @@
 // The output on SDL's audio, the music synthesized in its device's callback. A device is open
 // only while something plays and a short while after, so at rest the game holds no stream
 // and no audio thread, and a sound server that went away is found again at the next sound.
+#include "sound/MidiFile.h"
 #include "sound/MidiSynth.h"
 #include "sound/MixerVolume.h"
 #include "sound/OutputModule.h"
-#include "sound/SoundBank.h"
 #include "sound/SoundFileChecks.h"
 #include "sound/Warnings.h"
 
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -22,6 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
 
 // 512 frames are 11.6 ms: a cry mixed into the music's device follows its key within two
 // buffers. Through a sound server a stream costs about the same for each buffer, on silence
@@ -36,7 +38,7 @@ constexpr int serverBufferFrames = 4096;
 constexpr int keptCryBufferFrames = 256;
 // Buffers after the cry's last frames, by which the server has played them.
 constexpr int cryTailBuffers = 2;
-// How often the worker looks at the device; while a cry's stream is open, so it closes soon.
+// How often the worker looks at the device; while a cry plays, so its stream closes soon.
 constexpr auto checkEvery = 500ms;
 constexpr auto cryCheckEvery = 100ms;
 // The music's device asks for a buffer every 12 or 93 ms, so not in this long means a server
@@ -44,6 +46,12 @@ constexpr auto cryCheckEvery = 100ms;
 constexpr auto stallAfter = 2s;
 // The subject of the device's faults, told once in all.
 constexpr const char* deviceFault = "the audio device";
+// Far above any of the game's files, and low enough that a wrong one cannot eat memory.
+constexpr std::size_t largestSoundFile = 64u << 20;
+
+// What SDL's driver makes of the cry: neither the disk nor the dummy driver mixes two
+// streams, so there it plays on the music's device; SDL's PipeWire driver keeps its stream.
+enum class Driver { OneStream, StreamPerCry, PipeWire };
 
 // SDL's ALSA driver tries devices that are not there and ALSA says so on stderr, with no
 // setting or variable to quieten it; the sound's own warning tells what matters.
@@ -54,18 +62,19 @@ std::string driverName() {
     return driver ? driver : "";
 }
 
-bool cryStreamKept() { return driverName() == "pipewire"; }
+// A player's file, as the music's synthesizer or the cry's samples take it, and its volume
+// on SDL's scale.
+struct Player {
+    std::shared_ptr<const Bytes> file;
+    int volume = 128;
+};
 
 // One of SDL's devices, playing the music if it has a synthesizer, with the cry mixed over
-// it. Its callback ends before the device closes, so cannot outlive what it plays. A buffer
-// begun and not mixed is held up by our own work, not by the server.
+// it. Its callback ends before the device closes, so cannot outlive what it plays.
 class Device {
 public:
-    Device(std::shared_ptr<MidiSynth> synth, std::shared_ptr<const Bytes> cry, int volume,
-           int frames)
-        : synth_(std::move(synth)), cry_(std::move(cry)) {
-        cryDone = !cry_;
-        this->volume = volume;
+    Device(std::shared_ptr<MidiSynth> synth, Player cry, int frames)
+        : synth_(std::move(synth)), cry_(std::move(cry)), cryDone_(!cry_.file) {
         SDL_AudioSpec wanted{};
         wanted.freq = outputRate;
         wanted.format = AUDIO_S16SYS;
@@ -85,44 +94,56 @@ public:
     bool opened() const { return id_ != 0; }
     // A lost device still calls back, on silence, but no longer counts as playing.
     bool lost() const { return SDL_GetAudioDeviceStatus(id_) != SDL_AUDIO_PLAYING; }
+    bool cryPlaying() const { return !cryDone_; }
+    // A buffer begun and not mixed is held up by our own work, not by the server.
+    bool stalled(Clock::time_point now) {
+        const uint64_t mixed = mixed_;
+        if (mixed != mixedSeen_ || begun_ != mixed) {
+            mixedSeen_ = mixed;
+            mixedSeenAt_ = now;
+        }
+        return now - mixedSeenAt_ > stallAfter;
+    }
     // The cry from its start, or none, from the next buffer on.
-    void playCry(std::shared_ptr<const Bytes> cry) {
+    void playCry(Player cry) {
         SDL_LockAudioDevice(id_);
         cry_ = std::move(cry);
         at_ = 0;
         tail_ = 0;
-        cryDone = !cry_;
+        cryDone_ = !cry_.file;
         SDL_UnlockAudioDevice(id_);
     }
 
-    std::atomic<bool> cryDone = true;
-    std::atomic<int> volume = 128;
-    std::atomic<uint64_t> begun = 0;
-    std::atomic<uint64_t> mixed = 0;
-
 private:
     void fill(Uint8* out, int bytes) {
-        ++begun;
+        ++begun_;
         if (synth_) {
             synth_->render(reinterpret_cast<int16_t*>(out), bytes / 2 / outputChannels);
         } else {
             std::memset(out, 0, std::size_t(bytes));
         }
-        if (cry_ && !cryDone) {
-            const std::size_t count = std::min(std::size_t(bytes), cry_->size() - at_);
-            SDL_MixAudioFormat(out, cry_->data() + at_, AUDIO_S16SYS, Uint32(count), volume);
+        if (!cryDone_) {
+            const Bytes& samples = *cry_.file;
+            const std::size_t count = std::min(std::size_t(bytes), samples.size() - at_);
+            SDL_MixAudioFormat(out, samples.data() + at_, AUDIO_S16SYS, Uint32(count), cry_.volume);
             at_ += count;
-            if (count < std::size_t(bytes) && ++tail_ >= cryTailBuffers) cryDone = true;
+            if (count < std::size_t(bytes) && ++tail_ >= cryTailBuffers) cryDone_ = true;
         }
-        ++mixed;
+        ++mixed_;
     }
 
     std::shared_ptr<MidiSynth> synth_;
     // The callback's, but for playCry, which holds the device's lock.
-    std::shared_ptr<const Bytes> cry_;
+    Player cry_;
     std::size_t at_ = 0;
     int tail_ = 0;
+    std::atomic<bool> cryDone_;
+    std::atomic<uint64_t> begun_ = 0;
+    std::atomic<uint64_t> mixed_ = 0;
     SDL_AudioDeviceID id_ = 0;
+    // The worker's.
+    uint64_t mixedSeen_ = 0;
+    Clock::time_point mixedSeenAt_ = Clock::now();
 };
 
 class MixerOutput final : public SoundOutput {
@@ -130,7 +151,6 @@ public:
     explicit MixerOutput(const SoundSettings& settings)
         : soundsDirectory_(settings.soundsDirectory),
           restAfter_(settings.restAfter),
-          bank_(settings.soundsDirectory),
           synth_(std::make_shared<MidiSynth>(settings.soundFont, outputRate)) {
         if (const auto fault = synth_->fault()) {
             synth_.reset();
@@ -146,10 +166,7 @@ public:
 
     void setVolume(PlayerKind kind, int32_t volume) override {
         player(kind).volume = mixerVolume(volume);
-        if (kind == PlayerKind::Music && musicPlaying_) synth_->setGain(music_.volume / 128.0);
-        for (Device* device : {musicDevice_.get(), cryStream_.get()}) {
-            if (device) device->volume = effect_.volume;
-        }
+        if (kind == PlayerKind::Music && synth_) synth_->setGain(music_.volume / 128.0);
     }
 
     void setFile(PlayerKind kind, const std::string& fileName) override {
@@ -159,20 +176,16 @@ public:
                            " are played, and the player keeps its file");
             return;
         }
-        player(kind).file = bank_.file(kind, fileName, warnings_);
+        player(kind).file = load(kind, fileName);
     }
 
     // A cry started again plays from its beginning.
     void start(PlayerKind kind) override {
         if (kind == PlayerKind::Music && music_.file && synth_) {
-            // Before the device opens, for its first buffer.
-            synth_->setGain(music_.volume / 128.0);
             synth_->play(*music_.file);
             musicPlaying_ = true;
             if (openMusicDevice()) return;
-        } else if (kind == PlayerKind::Effect && effect_.file && startAudio() &&
-                   (cryStreams_ ? openCryStream() : openMusicDevice())) {
-            if (!cryStreams_) musicDevice_->playCry(effect_.file);
+        } else if (kind == PlayerKind::Effect && effect_.file && startCry()) {
             return;
         }
         stop(kind);
@@ -184,61 +197,86 @@ public:
             musicPlaying_ = false;
             return;
         }
-        if (cryStream_ && cryStreamKept()) {
-            cryStream_->playCry(nullptr);
-        } else {
-            closeCryStream();
+        if (driver_ == Driver::StreamPerCry) cryStream_.reset();
+        for (Device* device : {musicDevice_.get(), cryStream_.get()}) {
+            if (device) device->playCry({});
         }
-        if (musicDevice_) musicDevice_->playCry(nullptr);
     }
 
     std::optional<std::chrono::milliseconds> idle() override {
-        if (!audio_) return std::nullopt;
+        if (!driver_) return std::nullopt;
         const auto now = Clock::now();
-        const uint64_t mixed = musicDevice_ ? musicDevice_->mixed.load() : 0;
-        if (!musicDevice_ || mixed != mixedSeen_ || musicDevice_->begun != mixed) {
-            mixedSeen_ = mixed;
-            mixedSeenAt_ = now;
-        } else if (now - mixedSeenAt_ > stallAfter && driverName() != "pipewire") {
-            // Closing the device would wait for the server too. SDL's PipeWire driver tells
-            // of no loss: there a stream no longer asked for is a lost one, closed below.
+        const bool stalled = musicDevice_ && musicDevice_->stalled(now);
+        // Closing the device would wait for the server too. SDL's PipeWire driver tells of no
+        // loss: there a stream no longer asked for is a lost one, closed below.
+        if (stalled && driver_ != Driver::PipeWire) {
             warnings_.warn("the sound server stopped answering (audio driver \"" + driverName() +
                            "\"); playing on silently until it answers again");
             return checkEvery;
         }
-        if (lost() || now - mixedSeenAt_ > stallAfter) {
+        if (stalled || lost()) {
             tellLost();
             closeAudio();
             return std::nullopt;
         }
-        if (cryStream_ && cryStream_->cryDone && !cryStreamKept()) closeCryStream();
-        const bool cryPlaying = cryStream_ && !cryStream_->cryDone;
-        if (musicPlaying_ || (musicDevice_ && !musicDevice_->cryDone) || cryPlaying) {
-            soundedAt_ = now;
+        if (driver_ == Driver::StreamPerCry && cryStream_ && !cryStream_->cryPlaying()) {
+            cryStream_.reset();
         }
+        const bool cryPlaying = (musicDevice_ && musicDevice_->cryPlaying()) ||
+                                (cryStream_ && cryStream_->cryPlaying());
+        if (musicPlaying_ || cryPlaying) soundedAt_ = now;
         const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - soundedAt_);
         if (quiet >= restAfter_) {
             closeAudio();
             return std::nullopt;
         }
-        return std::min({checkEvery, restAfter_ - quiet, cryPlaying ? cryCheckEvery : checkEvery});
+        return std::min(restAfter_ - quiet, cryPlaying ? cryCheckEvery : checkEvery);
     }
 
 private:
-    struct Player {
-        int volume = 128;
-        std::shared_ptr<const Bytes> file;
-    };
-
     Player& player(PlayerKind kind) { return kind == PlayerKind::Music ? music_ : effect_; }
 
-    // Each readies its part if need be and says whether it is ready.
+    // The sound files by bare name, each read, checked and loaded once and kept while the
+    // device closes and opens again: the game sets its music file at every start. One that
+    // cannot be played is remembered as such, and told once.
+    std::shared_ptr<const Bytes> load(PlayerKind kind, const std::string& name) {
+        auto [known, added] = files_.try_emplace({kind, name});
+        if (!added) return known->second;
+        // A relative directory would be read from the working directory, which is never ours.
+        if (!soundsDirectory_.is_absolute()) {
+            warnings_.warn("the sounds directory " + quoted(soundsDirectory_) +
+                           " is not an absolute path; playing without sound files");
+            return nullptr;
+        }
+        const auto path = soundsDirectory_ / name;
+        FileBytes file = readRegularFile(path, largestSoundFile + 1);
+        if (!file.fault && file.bytes.size() > largestSoundFile) {
+            file.fault = "the file is larger than 64 MiB";
+        }
+        if (file.fault) {
+            warnings_.warn("cannot open " + quoted(path) + ": " + *file.fault +
+                           "; playing without it");
+            return nullptr;
+        }
+        Bytes samples;
+        const auto fault =
+            kind == PlayerKind::Music ? midiFault(file.bytes) : decodeCry(file.bytes, samples);
+        if (fault) {
+            warnings_.warn("cannot play " + quoted(path) + ": " + *fault + "; playing without it");
+            return nullptr;
+        }
+        return known->second = std::make_shared<const Bytes>(
+                   std::move(kind == PlayerKind::Music ? file.bytes : samples));
+    }
+
+    // SDL's audio, started if need be, after closing a lost device so that the next sound
+    // finds the server again.
     bool startAudio() {
-        if (audio_ && lost()) {
+        if (driver_ && lost()) {
             tellLost();
             closeAudio();
         }
-        if (audio_) return true;
+        if (driver_) return true;
         // The window system handles Ctrl+C and the session's end, not an SDL event queue.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // How desktop volume controls show the stream.
@@ -253,16 +291,15 @@ private:
             SDL_Quit();
             return false;
         }
-        audio_ = true;
-        // Neither the disk nor the dummy driver mixes two streams: the cry plays on the music's.
-        cryStreams_ = driverName() != "disk" && driverName() != "dummy";
+        const std::string name = driverName();
+        driver_ = name == "disk" || name == "dummy" ? Driver::OneStream
+                  : name == "pipewire"              ? Driver::PipeWire
+                                                    : Driver::StreamPerCry;
         return true;
     }
 
-    std::unique_ptr<Device> openDevice(std::shared_ptr<MidiSynth> synth,
-                                       std::shared_ptr<const Bytes> cry, int frames) {
-        auto device =
-            std::make_unique<Device>(std::move(synth), std::move(cry), effect_.volume, frames);
+    std::unique_ptr<Device> openDevice(std::shared_ptr<MidiSynth> synth, Player cry, int frames) {
+        auto device = std::make_unique<Device>(std::move(synth), std::move(cry), frames);
         if (device->opened()) return device;
         warnings_.warn(deviceFault,
                        "cannot open the audio device of driver \"" + driverName() +
@@ -274,40 +311,42 @@ private:
     bool openMusicDevice() {
         if (!startAudio()) return false;
         if (musicDevice_) return true;
-        // Before the music sounds; a fault is told when a cry opens it.
-        if (cryStreams_ && cryStreamKept() && !cryStream_) {
-            auto kept =
-                std::make_unique<Device>(nullptr, nullptr, effect_.volume, keptCryBufferFrames);
-            if (kept->opened()) cryStream_ = std::move(kept);
+        // Before the music sounds, which its opening later would break.
+        if (driver_ == Driver::PipeWire && !cryStream_) {
+            cryStream_ = openDevice(nullptr, {}, keptCryBufferFrames);
         }
-        musicDevice_ = openDevice(synth_, nullptr, cryStreams_ ? serverBufferFrames : bufferFrames);
-        mixedSeenAt_ = soundedAt_ = Clock::now();
+        musicDevice_ = openDevice(synth_, {},
+                                  driver_ == Driver::OneStream ? bufferFrames : serverBufferFrames);
         // SDL stays up only for a cry still playing on its own stream.
         if (!musicDevice_ && !cryStream_) closeAudio();
         return bool(musicDevice_);
     }
 
-    // A kept stream plays the cry again. Otherwise the new stream starts before the last
-    // cry's closes, which may wait for its callback.
-    bool openCryStream() {
-        soundedAt_ = Clock::now();
-        if (cryStream_ && cryStreamKept()) {
-            cryStream_->playCry(effect_.file);
+    // The music's device or the kept stream plays the cry again. Otherwise a new stream
+    // starts with it, before the last cry's closes, which may wait for its callback.
+    bool startCry() {
+        if (!startAudio()) return false;
+        if (driver_ == Driver::OneStream) {
+            if (!openMusicDevice()) return false;
+            musicDevice_->playCry(effect_);
             return true;
         }
-        auto stream = openDevice(nullptr, effect_.file,
-                                 cryStreamKept() ? keptCryBufferFrames : serverBufferFrames);
+        if (driver_ == Driver::PipeWire && cryStream_) {
+            cryStream_->playCry(effect_);
+            return true;
+        }
+        auto stream =
+            openDevice(nullptr, effect_,
+                       driver_ == Driver::PipeWire ? keptCryBufferFrames : serverBufferFrames);
         if (!stream) return false;
         cryStream_ = std::move(stream);
         return true;
     }
 
-    void closeCryStream() { cryStream_.reset(); }
-
     // SDL is only the sound's: all of it goes, with its threads and its server connection.
     void closeAudio() {
-        if (!audio_) return;
-        closeCryStream();
+        if (!driver_) return;
+        cryStream_.reset();
         // The music fades out as at a stop, waited for at most half the 100 ms Exit gives the
         // worker: four buffers of 512 frames, less than one of a server's 4096.
         if (musicDevice_ && synth_) {
@@ -317,7 +356,7 @@ private:
         musicPlaying_ = false;
         musicDevice_.reset();
         SDL_Quit();
-        audio_ = false;
+        driver_.reset();
     }
 
     bool lost() const {
@@ -334,20 +373,46 @@ private:
     std::filesystem::path soundsDirectory_;
     std::chrono::milliseconds restAfter_;
     Warnings warnings_;
-    SoundBank bank_;
+    std::map<std::pair<PlayerKind, std::string>, std::shared_ptr<const Bytes>> files_;
     std::shared_ptr<MidiSynth> synth_;  // null without a SoundFont
     Player music_;
     Player effect_;
     bool musicPlaying_ = false;
-    bool audio_ = false;                   // SDL's audio is initialised
-    bool cryStreams_ = false;              // and its driver mixes streams of their own
-    std::unique_ptr<Device> musicDevice_;  // also the cry's where there are no streams
+    std::optional<Driver> driver_;         // while SDL's audio is initialised
+    std::unique_ptr<Device> musicDevice_;  // also the cry's on a driver of one stream
     std::unique_ptr<Device> cryStream_;
-    uint64_t mixedSeen_ = 0;
-    Clock::time_point mixedSeenAt_;
     Clock::time_point soundedAt_;
 };
 
 }  // namespace
+
+std::optional<std::string> decodeCry(std::span<const uint8_t> bytes, Bytes& samples) {
+    if (auto fault = wavFault(bytes)) return fault;
+    SDL_AudioSpec wavFormat{};
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    SDL_AudioCVT convert{};
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, &wavFormat, &data,
+                        &length) ||
+        SDL_BuildAudioCVT(&convert, wavFormat.format, wavFormat.channels, wavFormat.freq,
+                          AUDIO_S16SYS, outputChannels, outputRate) < 0) {
+        if (data) SDL_FreeWAV(data);
+        return "its sound data cannot be decoded";
+    }
+    samples.assign(data, data + length);
+    SDL_FreeWAV(data);
+    // Before the conversion makes room for it at the output's rate.
+    const double frames =
+        double(length) / (SDL_AUDIO_BITSIZE(wavFormat.format) / 8) / wavFormat.channels;
+    if (auto fault = cryLengthFault(frames / wavFormat.freq)) return fault;
+    if (convert.needed) {
+        samples.resize(std::size_t(length) * std::size_t(convert.len_mult));
+        convert.buf = samples.data();
+        convert.len = int(length);
+        SDL_ConvertAudio(&convert);
+        samples.resize(std::size_t(convert.len_cvt));
+    }
+    return std::nullopt;
+}
 
 SoundOutput* brelmoorMakeOutput(const SoundSettings& settings) { return new MixerOutput(settings); }

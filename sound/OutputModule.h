@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 // By default the game's own files, found from its bin/ folder wherever the tree was moved,
 // never from the working directory.
@@ -36,5 +38,13 @@ public:
     virtual std::optional<std::chrono::milliseconds> idle() = 0;
 };
 
-// The module's one symbol, never null. The device opens only when a sound starts.
+// The module's entry, found by its name, never null. The device opens only when a sound starts.
 extern "C" SoundOutput* brelmoorMakeOutput(const SoundSettings& settings);
+
+// The output's format, which the cry is decoded to and the synthesizer renders: signed
+// 16-bit samples in the machine's byte order, interleaved stereo.
+inline constexpr int outputRate = 44100;
+inline constexpr int outputChannels = 2;
+// A WAV file's bytes decoded to the output's format, or why they cannot be played; the
+// module's own, which the WAV fuzzer links.
+std::optional<std::string> decodeCry(std::span<const uint8_t> bytes, std::vector<uint8_t>& samples);
