@@ -5,9 +5,8 @@
 #include "sound/MidiFile.h"
 #include "sound/MidiSynth.h"
 #include "sound/MixerVolume.h"
-#include "sound/OutputModule.h"
+#include "sound/Sound.h"
 #include "sound/SoundFileChecks.h"
-#include "sound/Warnings.h"
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>

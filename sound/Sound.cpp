@@ -2,7 +2,6 @@
 #include "sound/Sound.h"
 
 #include "sound/SoundFileChecks.h"
-#include "sound/Warnings.h"
 
 #include <dlfcn.h>
 #include <pthread.h>

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """Every message the manual page or the README quotes is one the game prints. The game's
 message texts are read from its sources: each fprintf to stderr, and each sound warning,
-which goes out through the format in sound/Warnings.h. A format's conversions, and any
+which goes out through the format in sound/Sound.h. A format's conversions, and any
 operand that is not a string literal, stand for "..."; a quoted() operand for "\"...\"".
 The manual quotes a whole message as a ".B brelmoor: ..." line, in which "..." stands for
 any text, and the beginning of one as ".BR \"brelmoor: ...\"". The README quotes a whole
@@ -86,12 +86,12 @@ def program_texts(root):
     warning_format = None
     for path, source in sources.items():
         for text in formats(source):
-            if path.name == "Warnings.h":
+            if path.name == "Sound.h":
                 warning_format = text
             else:
                 texts.add(text)
     if warning_format is None:
-        sys.exit("FAIL: no warning format in sound/Warnings.h")
+        sys.exit("FAIL: no warning format in sound/Sound.h")
     for source in sources.values():
         for m in re.finditer(r"\bwarn\s*\(", source):
             argument = call_arguments(source, m.end() - 1)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer's entry point for the cry's file, as the sound output takes it: the checks, then
 // SDL's decoding and its conversion into the mixer's format, with no device open.
-#include "sound/OutputModule.h"
+#include "sound/Sound.h"
 #include "sound/SoundFileChecks.h"
 
 #include <SDL.h>
