@@ -144,11 +144,8 @@ std::optional<std::string> midiFault(std::span<const uint8_t> bytes,
         const auto head = file.take(8);
         const auto body = head ? file.take(bigEndian(head->subspan(4))) : std::nullopt;
         if (!body) return "the file ends inside a chunk";
-        const auto id = head->first(4);
-        if (std::ranges::any_of(id, [](uint8_t c) { return c & 0x80; }))
-            return "a chunk has a name that is not text";
         // FluidSynth would skip the same chunk again and again, never reaching the track.
-        if (!std::ranges::equal(id, std::string_view("MTrk")))
+        if (!std::ranges::equal(head->first(4), std::string_view("MTrk")))
             return "a chunk that is not a track comes before a track";
         if (auto fault = readTrack(Reader{*body}, walk)) return fault;
     }

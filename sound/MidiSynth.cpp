@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sound/MidiSynth.h"
 
+#include "sound/Sound.h"
 #include "sound/SoundFileChecks.h"
 
 #include <dlfcn.h>
@@ -70,15 +71,13 @@ bool loadSoundFont(fluid_synth_t* synth, const std::filesystem::path& soundFont)
 
 }  // namespace
 
-MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
-    : sampleRate_(sampleRate),
-      fade_(std::size_t(2 * sampleRate * fadeSeconds)),
-      fadeAt_(fade_.size()) {
+MidiSynth::MidiSynth(const std::filesystem::path& soundFont)
+    : fade_(std::size_t(2 * outputRate * fadeSeconds)), fadeAt_(fade_.size()) {
     // The sound's warnings tell the faults that matter, once.
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
         fluid_set_log_function(level, nullptr, nullptr);
     auto settings = holding(new_fluid_settings(), delete_fluid_settings, std::shared_ptr<void>());
-    fluid_settings_setnum(settings.get(), "synth.sample-rate", sampleRate);
+    fluid_settings_setnum(settings.get(), "synth.sample-rate", outputRate);
     // The tunes send nothing to the chorus, so without it they sound the same, for less.
     fluid_settings_setint(settings.get(), "synth.chorus.active", 0);
     // FluidSynth's default of 0.2 is quiet beside the cry; 1.0 is about as loud as SDL_mixer's
@@ -97,7 +96,6 @@ MidiSynth::MidiSynth(const std::filesystem::path& soundFont, int sampleRate)
 }
 
 void MidiSynth::play(std::span<const uint8_t> song) {
-    if (fault_) return;
     stop();
     player_ = holding(new_fluid_player(synth_.get()), delete_fluid_player, synth_);
     if (!player_ || fluid_player_add_mem(player_.get(), song.data(), song.size()) != FLUID_OK)
@@ -112,7 +110,6 @@ void MidiSynth::play(std::span<const uint8_t> song) {
 // since. FluidSynth ends the notes and the reverb only as it renders, so it renders unheard
 // until silent, or the next tune would start with the old one's end.
 void MidiSynth::stop() {
-    if (fault_) return;
     std::unique_lock lock(renderMutex_);
     if (playing_ && fadeAt_ == fade_.size()) {
         const std::size_t ahead = std::min(fade_.size(), ahead_.size() - aheadAt_);
@@ -135,7 +132,7 @@ void MidiSynth::stop() {
     // Ends the notes and resets programs, controllers and the reverb, as a song expects.
     fluid_synth_system_reset(synth_.get());
     int16_t unheard[512];
-    for (int frames = 0; frames < 2 * sampleRate_; frames += 256) {
+    for (int frames = 0; frames < 2 * outputRate; frames += 256) {
         write(synth_.get(), unheard, 512);
         // Silence as FluidSynth writes it: its dither leaves a step of one at most.
         if (fluid_synth_get_active_voice_count(synth_.get()) == 0 &&
@@ -146,9 +143,9 @@ void MidiSynth::stop() {
 
 void MidiSynth::setGain(double amplitude) { gain_ = int(std::lround(amplitude * 256)); }
 
-bool MidiSynth::fadePlayed() {
+bool MidiSynth::sounding() {
     std::lock_guard lock(renderMutex_);
-    return fadeAt_ == fade_.size();
+    return playing_ || fadeAt_ < fade_.size();
 }
 
 void MidiSynth::render(int16_t* frames, int frameCount) {

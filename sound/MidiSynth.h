@@ -20,7 +20,7 @@
 // the fade and to start or stop rendering: the cry is mixed in the same callback.
 class MidiSynth {
 public:
-    MidiSynth(const std::filesystem::path& soundFont, int sampleRate);
+    explicit MidiSynth(const std::filesystem::path& soundFont);
 
     // Why the SoundFont could not be loaded, or nothing when the synthesizer is ready.
     const std::optional<std::string>& fault() const { return fault_; }
@@ -30,13 +30,12 @@ public:
     void stop();
     void setGain(double amplitude);
 
-    // Whether the audio thread has played the last fade to its end.
-    bool fadePlayed();
+    // Whether a tune plays, or a fade the audio thread has not yet played to its end.
+    bool sounding();
     // Fills interleaved 16-bit stereo frames; leaves them silent while nothing plays.
     void render(int16_t* frames, int frameCount);
 
 private:
-    int sampleRate_ = 0;
     std::optional<std::string> fault_;
     std::mutex renderMutex_;
     // Under renderMutex_: the tune rendered ahead, and the fade, each played up to its index.

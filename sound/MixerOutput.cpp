@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <utility>
 
@@ -148,9 +147,7 @@ private:
 class MixerOutput final : public SoundOutput {
 public:
     explicit MixerOutput(const SoundSettings& settings)
-        : soundsDirectory_(settings.soundsDirectory),
-          restAfter_(settings.restAfter),
-          synth_(std::make_shared<MidiSynth>(settings.soundFont, outputRate)) {
+        : settings_(settings), synth_(std::make_shared<MidiSynth>(settings.soundFont)) {
         if (const auto fault = synth_->fault()) {
             synth_.reset();
             warnings_.warn("cannot open the SoundFont " + quoted(settings.soundFont) + ": " +
@@ -171,7 +168,7 @@ public:
     void setFile(PlayerKind kind, const std::string& fileName) override {
         if (auto fault = bareNameFault(fileName)) {
             warnings_.warn("refusing the sound file name " + quoted(fileName) + ": " + *fault +
-                           "; only files of " + quoted(soundsDirectory_) +
+                           "; only files of " + quoted(settings_.soundsDirectory) +
                            " are played, and the player keeps its file");
             return;
         }
@@ -182,7 +179,6 @@ public:
     void start(PlayerKind kind) override {
         if (kind == PlayerKind::Music && music_.file && synth_) {
             synth_->play(*music_.file);
-            musicPlaying_ = true;
             if (openMusicDevice()) return;
         } else if (kind == PlayerKind::Effect && effect_.file && startCry()) {
             return;
@@ -192,8 +188,7 @@ public:
 
     void stop(PlayerKind kind) override {
         if (kind == PlayerKind::Music) {
-            if (musicPlaying_) synth_->stop();
-            musicPlaying_ = false;
+            if (synth_) synth_->stop();
             return;
         }
         if (driver_ == Driver::StreamPerCry) cryStream_.reset();
@@ -223,31 +218,27 @@ public:
         }
         const bool cryPlaying = (musicDevice_ && musicDevice_->cryPlaying()) ||
                                 (cryStream_ && cryStream_->cryPlaying());
-        if (musicPlaying_ || cryPlaying) soundedAt_ = now;
+        if ((synth_ && synth_->sounding()) || cryPlaying) soundedAt_ = now;
         const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - soundedAt_);
-        if (quiet >= restAfter_) {
+        if (quiet >= settings_.restAfter) {
             closeAudio();
             return std::nullopt;
         }
-        return std::min(restAfter_ - quiet, cryPlaying ? cryCheckEvery : checkEvery);
+        return std::min(settings_.restAfter - quiet, cryPlaying ? cryCheckEvery : checkEvery);
     }
 
 private:
     Player& player(PlayerKind kind) { return kind == PlayerKind::Music ? music_ : effect_; }
 
-    // The sound files by bare name, each read, checked and loaded once and kept while the
-    // device closes and opens again: the game sets its music file at every start. One that
-    // cannot be played is remembered as such, and told once.
+    // The music's file checked, or the cry's decoded; null after a warning.
     std::shared_ptr<const Bytes> load(PlayerKind kind, const std::string& name) {
-        auto [known, added] = files_.try_emplace({kind, name});
-        if (!added) return known->second;
         // A relative directory would be read from the working directory, which is never ours.
-        if (!soundsDirectory_.is_absolute()) {
-            warnings_.warn("the sounds directory " + quoted(soundsDirectory_) +
+        if (!settings_.soundsDirectory.is_absolute()) {
+            warnings_.warn("the sounds directory " + quoted(settings_.soundsDirectory) +
                            " is not an absolute path; playing without sound files");
             return nullptr;
         }
-        const auto path = soundsDirectory_ / name;
+        const auto path = settings_.soundsDirectory / name;
         FileBytes file = readRegularFile(path, largestSoundFile + 1);
         if (!file.fault && file.bytes.size() > largestSoundFile) {
             file.fault = "the file is larger than 64 MiB";
@@ -264,8 +255,8 @@ private:
             warnings_.warn("cannot play " + quoted(path) + ": " + *fault + "; playing without it");
             return nullptr;
         }
-        return known->second = std::make_shared<const Bytes>(
-                   std::move(kind == PlayerKind::Music ? file.bytes : samples));
+        return std::make_shared<const Bytes>(
+            std::move(kind == PlayerKind::Music ? file.bytes : samples));
     }
 
     // SDL's audio, started if need be, after closing a lost device so that the next sound
@@ -322,7 +313,7 @@ private:
     }
 
     // The music's device or the kept stream plays the cry again. Otherwise a new stream
-    // starts with it, before the last cry's closes, which may wait for its callback.
+    // starts with it, opened before the last cry's closes, which may wait for its callback.
     bool startCry() {
         if (!startAudio()) return false;
         if (driver_ == Driver::OneStream) {
@@ -334,12 +325,10 @@ private:
             cryStream_->playCry(effect_);
             return true;
         }
-        auto stream =
+        cryStream_ =
             openDevice(nullptr, effect_,
                        driver_ == Driver::PipeWire ? keptCryBufferFrames : serverBufferFrames);
-        if (!stream) return false;
-        cryStream_ = std::move(stream);
-        return true;
+        return bool(cryStream_);
     }
 
     // SDL is only the sound's: all of it goes, with its threads and its server connection.
@@ -350,9 +339,8 @@ private:
         // worker: four buffers of 512 frames, less than one of a server's 4096.
         if (musicDevice_ && synth_) {
             synth_->stop();
-            for (int waited = 0; waited < 50 && !synth_->fadePlayed(); waited += 2) SDL_Delay(2);
+            for (int waited = 0; waited < 50 && synth_->sounding(); waited += 2) SDL_Delay(2);
         }
-        musicPlaying_ = false;
         musicDevice_.reset();
         SDL_Quit();
         driver_.reset();
@@ -369,14 +357,11 @@ private:
                            "sound once the server is back");
     }
 
-    std::filesystem::path soundsDirectory_;
-    std::chrono::milliseconds restAfter_;
+    const SoundSettings settings_;
     Warnings warnings_;
-    std::map<std::pair<PlayerKind, std::string>, std::shared_ptr<const Bytes>> files_;
     std::shared_ptr<MidiSynth> synth_;  // null without a SoundFont
     Player music_;
     Player effect_;
-    bool musicPlaying_ = false;
     std::optional<Driver> driver_;         // while SDL's audio is initialised
     std::unique_ptr<Device> musicDevice_;  // also the cry's on a driver of one stream
     std::unique_ptr<Device> cryStream_;
