@@ -4,7 +4,6 @@
 // and no audio thread, and a sound server that went away is found again at the next sound.
 #include "sound/MidiFile.h"
 #include "sound/MidiSynth.h"
-#include "sound/MixerVolume.h"
 #include "sound/Sound.h"
 #include "sound/SoundFileChecks.h"
 
@@ -60,8 +59,7 @@ std::string driverName() {
     return driver ? driver : "";
 }
 
-// A player's file, as the music's synthesizer or the cry's samples take it, and its volume
-// on SDL's scale.
+// A player's file, checked or decoded, and its volume on SDL's scale.
 struct Player {
     std::shared_ptr<const Bytes> file;
     int volume = 128;
@@ -315,14 +313,10 @@ private:
     // The music's device or the kept stream plays the cry again. Otherwise a new stream
     // starts with it, opened before the last cry's closes, which may wait for its callback.
     bool startCry() {
-        if (!startAudio()) return false;
-        if (driver_ == Driver::OneStream) {
-            if (!openMusicDevice()) return false;
-            musicDevice_->playCry(effect_);
-            return true;
-        }
-        if (driver_ == Driver::PipeWire && cryStream_) {
-            cryStream_->playCry(effect_);
+        if (!startAudio() || (driver_ == Driver::OneStream && !openMusicDevice())) return false;
+        Device* kept = driver_ == Driver::OneStream ? musicDevice_.get() : cryStream_.get();
+        if (kept && driver_ != Driver::StreamPerCry) {
+            kept->playCry(effect_);
             return true;
         }
         cryStream_ =

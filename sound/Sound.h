@@ -3,7 +3,9 @@
 
 #include "sound/SoundPlayer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -35,7 +37,6 @@ enum class PlayerKind { Music, Effect };
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
-    // SoundPlayer's four operations.
     virtual void setVolume(PlayerKind player, int32_t volume) = 0;
     virtual void setFile(PlayerKind player, const std::string& name) = 0;
     virtual void start(PlayerKind player) = 0;
@@ -45,8 +46,7 @@ public:
     virtual std::optional<std::chrono::milliseconds> idle() = 0;
 };
 
-// The module's entry, found by its name, never null. The device opens only when a sound
-// starts.
+// The module's entry, never null; the device opens only when a sound starts.
 extern "C" SoundOutput* brelmoorMakeOutput(const SoundSettings& settings);
 
 // The output's format, which the cry is decoded to and the synthesizer renders: signed
@@ -56,6 +56,12 @@ inline constexpr int outputChannels = 2;
 // A WAV file's bytes decoded to the output's format, or why they cannot be played; the
 // module's own, which the WAV fuzzer links.
 std::optional<std::string> decodeCry(std::span<const uint8_t> bytes, std::vector<uint8_t>& samples);
+// SDL's mixing volume, 0 to 128, for hundredths of a decibel (0 full, -10000 silent), on
+// a scale of amplitude: -400 is a gain of 10^(-400/2000).
+inline int mixerVolume(int32_t hundredthsOfDecibel) {
+    const int32_t volume = std::clamp<int32_t>(hundredthsOfDecibel, -10000, 0);
+    return int(std::lround(128 * std::pow(10.0, volume / 2000.0)));
+}
 
 // The sound's warnings, one line on stderr each. The game sets the same missing file at every
 // start, so each is given once; of one subject only the first, which says what follows.

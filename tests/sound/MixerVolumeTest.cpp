@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sound/MixerVolume.h"
+#include "sound/Sound.h"
 
 #include <gtest/gtest.h>
 
