@@ -36,7 +36,7 @@ Program::Program() {
     // The sound opens once the window has been painted: its libraries and SoundFont load
     // on its own thread, but beside the window's start they would hold it up, as the
     // threads Qt starts for the first window wait for the system's dynamic loader.
-    sound_ = std::make_unique<Sound>(SoundSettings{}, Sound::Opening::OnRequest);
+    sound_ = std::make_unique<Sound>();
     form_ = std::make_unique<Form1>(sound_->makeMusicPlayer(), sound_->makeEffectPlayer());
     afterFirstPaint(*form_, [this] { sound_->open(); });
     form_->show();

@@ -201,6 +201,7 @@ void run(SoundSettings settings, const fs::path& work) {
     const double residentBefore = residentMiB();
     auto start = Clock::now();
     Sound sound(settings);
+    sound.open();
     auto music = sound.makeMusicPlayer();
     auto effect = sound.makeEffectPlayer();
     sound.waitUntilIdle();

@@ -38,20 +38,17 @@ constexpr int cryTailBuffers = 2;
 // How often the worker looks at the device; while a cry plays, so its stream closes soon.
 constexpr auto checkEvery = 500ms;
 constexpr auto cryCheckEvery = 100ms;
-// The music's device asks for a buffer every 12 or 93 ms, so not in this long means a server
-// that no longer answers.
+// The music's device asks for a buffer every 12 or 93 ms; none in this long is a stalled server.
 constexpr auto stallAfter = 2s;
 // The subject of the device's faults, told once in all.
 constexpr const char* deviceFault = "the audio device";
 // Far above any of the game's files, and low enough that a wrong one cannot eat memory.
 constexpr std::size_t largestSoundFile = 64u << 20;
 
-// What SDL's driver makes of the cry: neither the disk nor the dummy driver mixes two
-// streams, so there it plays on the music's device; SDL's PipeWire driver keeps its stream.
+// Neither the disk nor the dummy driver mixes two streams: there the cry plays on the music's.
 enum class Driver { OneStream, StreamPerCry, PipeWire };
 
-// SDL's ALSA driver tries devices that are not there and ALSA says so on stderr, with no
-// setting or variable to quieten it; the sound's own warning tells what matters.
+// ALSA tells on stderr of each device SDL tries in vain, and no setting quietens it.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 std::string driverName() {
@@ -257,8 +254,7 @@ private:
             std::move(kind == PlayerKind::Music ? file.bytes : samples));
     }
 
-    // SDL's audio, started if need be, after closing a lost device so that the next sound
-    // finds the server again.
+    // SDL's audio, started afresh after a lost device, so that the next sound finds the server.
     bool startAudio() {
         if (driver_ && lost()) {
             tellLost();
@@ -329,8 +325,7 @@ private:
     void closeAudio() {
         if (!driver_) return;
         cryStream_.reset();
-        // The music fades out as at a stop, waited for at most half the 100 ms Exit gives the
-        // worker: four buffers of 512 frames, less than one of a server's 4096.
+        // The music fades out as at a stop, waited for at most half the 100 ms Exit gives us.
         if (musicDevice_ && synth_) {
             synth_->stop();
             for (int waited = 0; waited < 50 && synth_->sounding(); waited += 2) SDL_Delay(2);

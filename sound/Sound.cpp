@@ -127,12 +127,11 @@ private:
     PlayerKind kind_;
 };
 
-Sound::Sound(SoundSettings settings, Opening opening)
-    : Sound([settings = std::move(settings)] { return loadOutput(settings); }, opening) {}
+Sound::Sound(SoundSettings settings)
+    : Sound([settings = std::move(settings)] { return loadOutput(settings); }) {}
 
-Sound::Sound(MakeOutput makeOutput, Opening opening) : queue_(std::make_shared<Queue>()) {
+Sound::Sound(MakeOutput makeOutput) : queue_(std::make_shared<Queue>()) {
     queue_->tasks.push_back([make = std::move(makeOutput)](auto& output) { output = make(); });
-    if (opening == Opening::Now) open();
 }
 
 Sound::~Sound() {

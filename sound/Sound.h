@@ -84,16 +84,15 @@ private:
 // without that sound. SDL's audio is one per process: one Sound at a time.
 class Sound {
 public:
-    // The output loads at once, or at open(); the players' calls wait in order until then.
-    enum class Opening { Now, OnRequest };
     // Null after its warning: then every call is dropped.
     using MakeOutput = std::function<std::unique_ptr<SoundOutput>()>;
 
-    explicit Sound(SoundSettings settings = {}, Opening opening = Opening::Now);
-    explicit Sound(MakeOutput makeOutput, Opening opening = Opening::Now);
+    explicit Sound(SoundSettings settings = {});
+    explicit Sound(MakeOutput makeOutput);
     // Closes the output after the calls queued; one never opened makes none.
     ~Sound();
 
+    // Starts the sound's thread, which loads the output; the calls made before wait in order.
     void open();
     // The music repeats its MIDI file until stopped; the effect plays its WAV file once from
     // the start at each StartPlayback. A player outliving its Sound is mute.

@@ -11,7 +11,7 @@ namespace {
 class OpeningOnRequest : public SoundTest {
 protected:
     void makeHeld() {
-        sound_ = std::make_unique<Sound>(settings(), Sound::Opening::OnRequest);
+        sound_ = std::make_unique<Sound>(settings());
         music_ = sound_->makeMusicPlayer();
         effect_ = sound_->makeEffectPlayer();
     }

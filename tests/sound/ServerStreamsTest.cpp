@@ -68,6 +68,7 @@ protected:
         SoundSettings settings;
         settings.soundsDirectory = root_ / "sounds";
         sound_ = std::make_unique<Sound>(settings);
+        sound_->open();
         music_ = sound_->makeMusicPlayer();
         effect_ = sound_->makeEffectPlayer();
         music_->SetFile("tune.mid");

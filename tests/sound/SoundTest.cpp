@@ -56,6 +56,7 @@ SoundSettings SoundTest::settings() const {
 
 void SoundTest::open(SoundSettings settings) {
     sound_ = std::make_unique<Sound>(std::move(settings));
+    sound_->open();
     music_ = sound_->makeMusicPlayer();
     effect_ = sound_->makeEffectPlayer();
     // The output is open, and the SoundFont loaded, before the test's timing begins.

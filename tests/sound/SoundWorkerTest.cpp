@@ -60,6 +60,7 @@ TEST(SoundWorker, FinishingCarriesOutTheQueuedTasksInOrder) {
         std::this_thread::sleep_for(10ms);
         done += name;
     }));
+    sound.open();
     auto music = sound.makeMusicPlayer();
     for (const char* name : {"a", "b", "c"}) music->SetFile(name);
     EXPECT_TRUE(sound.closeWithin(10s));
@@ -81,6 +82,7 @@ TEST(SoundWorker, AThreadStuckInATaskIsLeftBehindAndEndsByItself) {
         started.set_value();
         stuck.wait();
     }));
+    sound->open();
     auto music = sound->makeMusicPlayer();
     music->SetFile("stuck");
     music->SetFile("later");
@@ -107,6 +109,7 @@ TEST(SoundWorker, AsksWhenIdleAgainOnlyAfterTheTimeItWasTold) {
         if (++*asked < 4) return 50ms;
         return std::nullopt;
     }));
+    sound.open();
     auto effect = sound.makeEffectPlayer();
     effect->StartPlayback();
     std::this_thread::sleep_for(600ms);
