@@ -14,8 +14,6 @@
 
 namespace {
 
-void warn(const std::string& message) { Warnings::print(message); }
-
 std::filesystem::path besideProgram(const std::filesystem::path& relative) {
     std::error_code error;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -32,8 +30,8 @@ std::unique_ptr<SoundOutput> loadOutput(const SoundSettings& settings) {
         module ? dlsym(module, "brelmoorMakeOutput") : nullptr);
     if (make) return std::unique_ptr<SoundOutput>(make(settings));
     const char* why = fault ? fault->c_str() : dlerror();
-    warn("cannot load the sound output " + quoted(path) + ": " +
-         (why ? why : "it is not the game's sound output") + "; playing without sound");
+    Warnings::print("cannot load the sound output " + quoted(path) + ": " +
+                    (why ? why : "it is not the game's sound output") + "; playing without sound");
     return nullptr;
 }
 
@@ -81,7 +79,7 @@ struct Sound::Queue {
                 askAt = after ? Clock::now() + *after : Clock::time_point::max();
             } catch (const std::bad_alloc&) {
                 output.reset();
-                warn("out of memory while loading the sound; playing without sound");
+                Warnings::print("out of memory while loading the sound; playing without sound");
             }
             // The task's captures go before the caller can hear that the thread is idle.
             task = nullptr;
@@ -147,8 +145,8 @@ void Sound::open() {
         queue_->running = true;
     } catch (const std::system_error& error) {
         queue_->stopping = true;
-        warn("cannot start the sound's thread: " + error.code().message() +
-             "; playing without sound");
+        Warnings::print("cannot start the sound's thread: " + error.code().message() +
+                        "; playing without sound");
     }
 }
 

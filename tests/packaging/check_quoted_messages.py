@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 """Every message the manual page or the README quotes is one the game prints. The game's
 message texts are read from its sources: each fprintf to stderr, and each sound warning,
-which goes out through the format in sound/Sound.h. A format's conversions, and any
-operand that is not a string literal, stand for "..."; a quoted() operand for "\"...\"".
+which goes out through the format in sound/Sound.h, by warn() or Warnings::print(). A
+format's conversions, and any operand that is not a string literal, stand for "..."; a
+quoted() operand for "\"...\"".
 The manual quotes a whole message as a ".B brelmoor: ..." line, in which "..." stands for
 any text, and the beginning of one as ".BR \"brelmoor: ...\"". The README quotes a whole
 message in backticks, `brelmoor: ...`, where "..." or "…" stands for any text and a
@@ -93,7 +94,7 @@ def program_texts(root):
     if warning_format is None:
         sys.exit("FAIL: no warning format in sound/Sound.h")
     for source in sources.values():
-        for m in re.finditer(r"\bwarn\s*\(", source):
+        for m in re.finditer(r"\b(?:warn|Warnings::print)\s*\(", source):
             argument = call_arguments(source, m.end() - 1)
             if re.search(LITERAL, argument):
                 texts.add(re.sub(r"(\.\.\.)+", "...", warning_format.replace("...", render(argument), 1)))
