@@ -204,8 +204,7 @@ public:
             return checkEvery;
         }
         if (stalled || lost()) {
-            tellLost();
-            closeAudio();
+            closeLost();
             return std::nullopt;
         }
         if (driver_ == Driver::StreamPerCry && cryStream_ && !cryStream_->cryPlaying()) {
@@ -256,10 +255,7 @@ private:
 
     // SDL's audio, started afresh after a lost device, so that the next sound finds the server.
     bool startAudio() {
-        if (driver_ && lost()) {
-            tellLost();
-            closeAudio();
-        }
+        if (driver_ && lost()) closeLost();
         if (driver_) return true;
         // The window system handles Ctrl+C and the session's end, not an SDL event queue.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -339,11 +335,12 @@ private:
         return (musicDevice_ && musicDevice_->lost()) || (cryStream_ && cryStream_->lost());
     }
 
-    void tellLost() {
+    void closeLost() {
         warnings_.warn(deviceFault,
                        "the sound server went away (audio driver \"" + driverName() +
                            "\"); playing on silently, and the sound comes back with the next "
                            "sound once the server is back");
+        closeAudio();
     }
 
     const SoundSettings settings_;
