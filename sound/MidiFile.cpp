@@ -47,6 +47,16 @@ struct Reader {
     }
 };
 
+struct Walk {
+    const std::function<void(const MidiEvent&)>& onEvent;
+    uint16_t track = 0;
+    uint64_t events = 0, notes = 0;
+    std::vector<std::pair<uint64_t, uint32_t>> tempos{};
+    // The latest event FluidSynth keeps: it drops the other meta events and empty system
+    // exclusive ones, and a tune of no time left goes round for ever at once.
+    uint64_t endTick = 0;
+};
+
 std::optional<std::string> metaFault(uint8_t type, std::span<const uint8_t> data) {
     if (std::ranges::any_of(metaLengths,
                             [&](auto m) { return m.first == type && m.second != data.size(); }))
@@ -55,6 +65,51 @@ std::optional<std::string> metaFault(uint8_t type, std::span<const uint8_t> data
     // A denominator past 2 to the 31st is no note value, and a bar of it has no tick count.
     if (type == 0x58 && data[1] > 31)
         return "a time signature has a denominator of 2 to the power " + std::to_string(data[1]);
+    return std::nullopt;
+}
+
+std::optional<std::string> readTrack(Reader track, Walk& walk) {
+    uint64_t tick = 0;
+    uint8_t status = 0;
+    for (bool ended = false; !ended && track.at < track.bytes.size();) {
+        const auto delta = track.number();
+        if (!delta) return "an event time is cut off or too long";
+        tick += *delta;
+        if (track.at == track.bytes.size()) return "an event runs past its track";
+        // FluidSynth keeps even a meta or system exclusive status as the running status.
+        if (track.bytes[track.at] & 0x80) status = track.bytes[track.at++];
+        if (status == 0) return "an event has no status";
+        MidiEvent event{walk.track, tick, status, 0, {}};
+        bool kept = true;
+        std::optional<std::span<const uint8_t>> data;
+        if (status == 0xff) {
+            const auto type = track.take(1);
+            data = type ? track.counted() : std::nullopt;
+            if (!data) return "a meta event runs past its track";
+            event.metaType = (*type)[0];
+            if (auto fault = metaFault(event.metaType, *data)) return fault;
+            if (event.metaType == 0x51) walk.tempos.emplace_back(tick, bigEndian(*data));
+            ended = event.metaType == 0x2f;
+            kept = ended || event.metaType == 0x51 || event.metaType == 0x01;
+        } else if (status == 0xf0) {
+            data = track.counted();
+            if (!data) return "a system exclusive event runs past its track";
+            kept = !data->empty();
+        } else {
+            const std::size_t count = dataBytes[(status >> 4) - 8];
+            if (count == 0) return "an event has an unknown status";
+            data = track.take(count);
+            if (!data) return "an event runs past its track";
+            if (std::ranges::any_of(*data, [](uint8_t b) { return b & 0x80; }))
+                return "an event has a wrong data byte";
+            walk.notes += (status & 0xf0) == 0x90 && (*data)[1] > 0;
+        }
+        event.data = *data;
+        if (kept) walk.endTick = std::max(walk.endTick, tick);
+        if (++walk.events > mostEvents)
+            return "the music has more than " + std::to_string(mostEvents) + " events";
+        if (walk.onEvent) walk.onEvent(event);
+    }
     return std::nullopt;
 }
 
@@ -84,64 +139,20 @@ std::optional<std::string> midiFault(std::span<const uint8_t> bytes,
     if (division & 0x8000) return "a MIDI file timed in SMPTE frames";
     if (division == 0) return "a MIDI file with no time division";
 
-    uint64_t events = 0, notes = 0;
-    std::vector<std::pair<uint64_t, uint32_t>> tempos;
-    // The latest event FluidSynth keeps: it drops the other meta events and empty system
-    // exclusive ones, and a tune of no time left goes round for ever at once.
-    uint64_t endTick = 0;
-    for (uint16_t track = 0; track < tracks; ++track) {
+    Walk walk{onEvent};
+    for (; walk.track < tracks; ++walk.track) {
         const auto head = file.take(8);
         const auto body = head ? file.take(bigEndian(head->subspan(4))) : std::nullopt;
         if (!body) return "the file ends inside a chunk";
         // FluidSynth would skip the same chunk again and again, never reaching the track.
         if (!std::ranges::equal(head->first(4), std::string_view("MTrk")))
             return "a chunk that is not a track comes before a track";
-        Reader chunk{*body};
-        uint64_t tick = 0;
-        uint8_t status = 0;
-        for (bool ended = false; !ended && chunk.at < chunk.bytes.size();) {
-            const auto delta = chunk.number();
-            if (!delta) return "an event time is cut off or too long";
-            tick += *delta;
-            if (chunk.at == chunk.bytes.size()) return "an event runs past its track";
-            // FluidSynth keeps even a meta or system exclusive status as the running status.
-            if (chunk.bytes[chunk.at] & 0x80) status = chunk.bytes[chunk.at++];
-            if (status == 0) return "an event has no status";
-            MidiEvent event{track, tick, status, 0, {}};
-            bool kept = true;
-            std::optional<std::span<const uint8_t>> data;
-            if (status == 0xff) {
-                const auto type = chunk.take(1);
-                data = type ? chunk.counted() : std::nullopt;
-                if (!data) return "a meta event runs past its track";
-                event.metaType = (*type)[0];
-                if (auto fault = metaFault(event.metaType, *data)) return fault;
-                if (event.metaType == 0x51) tempos.emplace_back(tick, bigEndian(*data));
-                ended = event.metaType == 0x2f;
-                kept = ended || event.metaType == 0x51 || event.metaType == 0x01;
-            } else if (status == 0xf0) {
-                data = chunk.counted();
-                if (!data) return "a system exclusive event runs past its track";
-                kept = !data->empty();
-            } else {
-                const std::size_t count = dataBytes[(status >> 4) - 8];
-                if (count == 0) return "an event has an unknown status";
-                data = chunk.take(count);
-                if (!data) return "an event runs past its track";
-                if (std::ranges::any_of(*data, [](uint8_t b) { return b & 0x80; }))
-                    return "an event has a wrong data byte";
-                notes += (status & 0xf0) == 0x90 && (*data)[1] > 0;
-            }
-            event.data = *data;
-            if (kept) endTick = std::max(endTick, tick);
-            if (++events > mostEvents)
-                return "the music has more than " + std::to_string(mostEvents) + " events";
-            if (onEvent) onEvent(event);
-        }
+        if (auto fault = readTrack(Reader{*body}, walk)) return fault;
     }
-    if (notes == 0) return "the music has no notes";
-    if (endTick == 0) return "the music lasts no time";
-    if (double(notes) > mostNotesPerSecond * secondsOf(std::move(tempos), endTick, division))
+    if (walk.notes == 0) return "the music has no notes";
+    if (walk.endTick == 0) return "the music lasts no time";
+    if (double(walk.notes) >
+        mostNotesPerSecond * secondsOf(std::move(walk.tempos), walk.endTick, division))
         return "the music starts more than " + std::to_string(int(mostNotesPerSecond)) +
                " notes a second";
     return std::nullopt;
