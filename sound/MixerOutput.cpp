@@ -29,10 +29,10 @@ using Bytes = std::vector<uint8_t>;
 constexpr int bufferFrames = 512;
 constexpr int serverBufferFrames = 4096;
 // On SDL's PipeWire driver a stream of ours joining or leaving the server's graph while it
-// is busy costs the sink a cycle: 4.6 ms of silence in the music. There the cry's stream
-// opens with the music's and stays, silent between cries, until the sound rests; its buffers
-// are short, as a cry waits behind the silence queued before it.
-constexpr int keptCryBufferFrames = 256;
+// is busy costs the sink a cycle: 4.6 ms of silence in the music, and each stream wakes at
+// every cycle of the graph. There the cry plays on the music's one stream, whose buffers are
+// short, as a cry waits behind the music queued before it.
+constexpr int pipeWireBufferFrames = 256;
 // Buffers after the cry's last frames, by which the server has played them.
 constexpr int cryTailBuffers = 2;
 // How often the worker looks at the device; while a cry plays, so its stream closes soon.
@@ -45,7 +45,8 @@ constexpr const char* deviceFault = "the audio device";
 // Far above any of the game's files, and low enough that a wrong one cannot eat memory.
 constexpr std::size_t largestSoundFile = 64u << 20;
 
-// Neither the disk nor the dummy driver mixes two streams: there the cry plays on the music's.
+// Neither the disk nor the dummy driver mixes two streams, and SDL's PipeWire driver should
+// not be given two: there the cry plays on the music's device.
 enum class Driver { OneStream, StreamPerCry, PipeWire };
 
 // ALSA tells on stderr of each device SDL tries in vain, and no setting quietens it.
@@ -186,10 +187,8 @@ public:
             if (synth_) synth_->stop();
             return;
         }
-        if (driver_ == Driver::StreamPerCry) cryStream_.reset();
-        for (Device* device : {musicDevice_.get(), cryStream_.get()}) {
-            if (device) device->playCry({});
-        }
+        cryStream_.reset();
+        if (musicDevice_) musicDevice_->playCry({});
     }
 
     std::optional<std::chrono::milliseconds> idle() override {
@@ -207,9 +206,7 @@ public:
             closeLost();
             return std::nullopt;
         }
-        if (driver_ == Driver::StreamPerCry && cryStream_ && !cryStream_->cryPlaying()) {
-            cryStream_.reset();
-        }
+        if (cryStream_ && !cryStream_->cryPlaying()) cryStream_.reset();
         const bool cryPlaying = (musicDevice_ && musicDevice_->cryPlaying()) ||
                                 (cryStream_ && cryStream_->cryPlaying());
         if ((synth_ && synth_->sounding()) || cryPlaying) soundedAt_ = now;
@@ -291,29 +288,25 @@ private:
     bool openMusicDevice() {
         if (!startAudio()) return false;
         if (musicDevice_) return true;
-        // Before the music sounds, which its opening later would break.
-        if (driver_ == Driver::PipeWire && !cryStream_) {
-            cryStream_ = openDevice(nullptr, {}, keptCryBufferFrames);
-        }
-        musicDevice_ = openDevice(synth_, {},
-                                  driver_ == Driver::OneStream ? bufferFrames : serverBufferFrames);
+        const int frames = driver_ == Driver::StreamPerCry ? serverBufferFrames
+                           : driver_ == Driver::PipeWire   ? pipeWireBufferFrames
+                                                           : bufferFrames;
+        musicDevice_ = openDevice(synth_, {}, frames);
         // SDL stays up only for a cry still playing on its own stream.
         if (!musicDevice_ && !cryStream_) closeAudio();
         return bool(musicDevice_);
     }
 
-    // The music's device or the kept stream plays the cry again. Otherwise a new stream
+    // The music's device plays the cry again where it holds the cry. Otherwise a new stream
     // starts with it, opened before the last cry's closes, which may wait for its callback.
     bool startCry() {
-        if (!startAudio() || (driver_ == Driver::OneStream && !openMusicDevice())) return false;
-        Device* kept = driver_ == Driver::OneStream ? musicDevice_.get() : cryStream_.get();
-        if (kept && driver_ != Driver::StreamPerCry) {
-            kept->playCry(effect_);
+        if (!startAudio()) return false;
+        if (driver_ != Driver::StreamPerCry) {
+            if (!openMusicDevice()) return false;
+            musicDevice_->playCry(effect_);
             return true;
         }
-        cryStream_ =
-            openDevice(nullptr, effect_,
-                       driver_ == Driver::PipeWire ? keptCryBufferFrames : serverBufferFrames);
+        cryStream_ = openDevice(nullptr, effect_, serverBufferFrames);
         return bool(cryStream_);
     }
 

@@ -59,9 +59,8 @@ key() { xdotool key --window "$window" "$@"; }
 sleep 1
 [ "$(streams)" -eq 0 ] || fail "a stream is open at the server before any game: $(pactl list short sink-inputs)"
 
-# The music's stream; on SDL's own PipeWire driver the effect's too, which opens with it.
+# The music's stream, which the cry plays on too with SDL's own PipeWire driver.
 during=1
-[ "$driver" != pipewire ] || during=2
 key F2
 sleep 1.5
 key space

@@ -2,7 +2,7 @@
 // The players through a real sound server with a null sink "out", started for the test by
 // startPulseServer or startPipeWireServer of tests/support/testlib.sh: there the music has a stream
 // of its own, and each effect one opened for it and closed once it has played; on SDL's own
-// PipeWire driver the effect's stream opens with the music's and stays until the sound rests.
+// PipeWire driver the effect plays on the music's stream, which stays until the sound rests.
 //
 // The null sink, woken by its first stream, asks that stream for nothing more for about
 // 2 s after its first buffer (a bare SDL program shows the same); the effects are played
@@ -146,15 +146,15 @@ TEST_F(ServerStreams, AnEffectIsHeardAtItsVolumeOnceAndWhole) {
 }
 
 // On SDL's PipeWire driver a stream that joins or leaves the server's graph while the server
-// is busy costs the music a cycle: there the effect's stream opens with the music's, each
-// effect plays whole on it, and it goes with the rest.
-TEST_F(ServerStreams, OnPipeWiresOwnDriverTheEffectsStreamStaysWhileTheMusicPlays) {
+// is busy costs the music a cycle, and each stream costs a wake-up at every cycle: there each
+// effect plays whole on the music's one stream, which goes with the rest.
+TEST_F(ServerStreams, OnPipeWiresOwnDriverTheEffectPlaysOnTheMusicsStream) {
     setenv("SDL_AUDIODRIVER", "pipewire", 1);
     music_->SetVolume(-10000);
     music_->StartPlayback();
     wait(2.5);
     const std::vector<long> streams = sinkInputIds();
-    ASSERT_EQ(streams.size(), 2u);
+    ASSERT_EQ(streams.size(), 1u);
     // Each recording goes on from the last.
     std::size_t recorded = 0;
     for (int cry = 0; cry < 2; ++cry) {
