@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/Controls.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QWidget>
 #include <QWindow>
@@ -37,6 +38,9 @@ void holdSize(QWidget* window, QSize size) {
 // keeps another size (weston does), so the window lets go of its size until the compositor's
 // configure has come; holdSize then restores it.
 void letGoOfSizeWhenMaximized(QWidget* window) {
+    // Making the handle of a window that has an owner would make every child of the owner a
+    // native window of its own, and the main window's ship one moved at every tick.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     window->winId();  // makes the window's handle
     QObject::connect(window->windowHandle(), &QWindow::windowStateChanged, window,
                      [window](Qt::WindowState state) {

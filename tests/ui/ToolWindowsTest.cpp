@@ -135,6 +135,31 @@ private slots:
         QCOMPARE(again->maximumSize(), QSize(194, 107));
     }
 
+    // A window that makes its own handle must leave the main window's controls drawn in the
+    // main window's: were they native windows, every tick would move the ship's stand-in as a
+    // window of the window system, and repaint it whole.
+    void theMainWindowsControlsStayInItsWindow_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("About") << "Command2";
+        QTest::newRow("How to Play") << "Command4";
+        QTest::newRow("name prompt and high scores") << "time-out";
+    }
+    void theMainWindowsControlsStayInItsWindow() {
+        QFETCH(QString, opener);
+        GameWindow g;
+        if (opener == "time-out") {
+            g.key(Qt::Key_F2);
+            const QString name = "Anne";
+            g.playToTimeOut(&name);
+        } else {
+            QVERIFY(openToolWindow(g, opener.toLatin1())->isVisible());
+        }
+        for (QWidget* control : g.form->findChildren<QWidget*>()) {
+            if (!control->isWindow())
+                QVERIFY2(!control->internalWinId(), qPrintable(control->objectName()));
+        }
+    }
+
     // Each label's text, wrapped at its width, lies inside the label and the visible part of
     // its window: at the designed size where the fonts it was laid out for are installed,
     // else at the largest size that fits.
