@@ -6,12 +6,14 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,24 @@ std::pair<std::string, double> cpuOf(const std::string& stat) {
     rest >> user >> system;
     return {stat.substr(open + 1, close - open - 1),
             (user + system) / double(sysconf(_SC_CLK_TCK))};
+}
+
+// The fields of a stat file after the name, from the state on, so field N of proc(5) is
+// element N - 3.
+std::vector<std::string> statFields(const std::string& stat) {
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return {};
+    std::istringstream rest(stat.substr(close + 2));
+    return {std::istream_iterator<std::string>(rest), {}};
+}
+
+std::vector<std::string> threadsOf(pid_t pid) {
+    std::vector<std::string> threads;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        threads.push_back(entry.path());
+    return threads;
 }
 
 }  // namespace
@@ -103,4 +123,42 @@ pid_t soundServerPid() {
             return pid_t(std::stoi(name));
     }
     return -1;
+}
+
+std::vector<pid_t> pipeWireServerPids() {
+    const char* remote = std::getenv("PIPEWIRE_REMOTE");
+    if (!remote || !*remote) return {};
+    const std::string runtimeDir =
+        "XDG_RUNTIME_DIR=" + std::filesystem::path(remote).parent_path().string();
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string command = textOf(entry.path() / "comm");
+        if (command != "pipewire\n" && command != "pipewire-pulse\n" && command != "wireplumber\n")
+            continue;
+        std::string variables = textOf(entry.path() / "environ");
+        std::replace(variables.begin(), variables.end(), '\0', '\n');
+        if (("\n" + variables).find("\n" + runtimeDir + "\n") != std::string::npos)
+            found.push_back(pid_t(std::stoi(name)));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string schedulingOf(pid_t pid) {
+    static const std::map<int, std::string> realTime{{1, "FIFO"}, {2, "RR"}, {6, "DEADLINE"}};
+    std::map<std::string, int> counts;
+    for (const std::string& thread : threadsOf(pid)) {
+        const std::vector<std::string> fields = statFields(textOf(thread + "/stat"));
+        // nice is field 19, rt_priority 40 and policy 41.
+        if (fields.size() < 39) continue;
+        const auto policy = realTime.find(std::stoi(fields[38]));
+        ++counts[policy != realTime.end() ? policy->second + " " + fields[37]
+                                          : "nice " + fields[16]];
+    }
+    std::string text;
+    for (const auto& [scheduling, count] : counts)
+        text += (text.empty() ? "" : ", ") + scheduling + " x" + std::to_string(count);
+    return text.empty() ? "(gone)" : text;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 // Another process's accounts, read from /proc, so the game, the bare references and the
 // sound server are all measured the same way from outside.
@@ -41,3 +42,11 @@ long peakResidentKiBOf(pid_t pid);
 // The PulseAudio server in PULSE_SERVER: the one whose command line holds its socket's
 // path; -1 when there is none.
 pid_t soundServerPid();
+
+// The PipeWire server in PIPEWIRE_REMOTE: its daemon, session manager and pulse server, found
+// by the runtime folder that holds its socket; none when there is no such server.
+std::vector<pid_t> pipeWireServerPids();
+
+// How the kernel schedules the threads of a process, as "FIFO 88 x1, nice -11 x2": real-time
+// threads by policy and priority, the others by their nice value.
+std::string schedulingOf(pid_t pid);

@@ -115,6 +115,23 @@ void row(const char* figure, const char* target, const QString& game, const QStr
                        : "NO");
 }
 
+// The sound server's threads as the kernel schedules them: a desktop runs its data threads at
+// real-time priority, and a server without it loses cycles on a busy core.
+void printServerScheduling(pid_t pulseServer) {
+    std::vector<pid_t> processes = pipeWireServerPids();
+    if (pulseServer > 0) processes.push_back(pulseServer);
+    std::string all;
+    for (pid_t pid : processes) {
+        std::string name;
+        std::ifstream("/proc/" + std::to_string(pid) + "/comm") >> name;
+        all += (all.empty() ? "" : "; ") + name + " " + schedulingOf(pid);
+    }
+    const bool realTime =
+        all.find("FIFO") != std::string::npos || all.find("RR") != std::string::npos;
+    std::printf("the sound server's threads: %s%s\n", all.empty() ? "(not found)" : all.c_str(),
+                realTime ? "" : "; none at real-time priority, which a desktop gives them");
+}
+
 double loadAverage() {
     double load = 0;
     std::ifstream("/proc/loadavg") >> load;
@@ -139,6 +156,7 @@ int runBench(int argc, char* argv[]) {
         QThread::idealThreadCount(), loadAverage(), qgetenv("DISPLAY").constData(),
         qgetenv("PULSE_SERVER").constData(), int(server),
         qPrintable(environment.value("SDL_AUDIODRIVER")));
+    printServerScheduling(server);
     XKeys keys;
     if (!keys.fault().empty()) {
         std::fprintf(stderr, "player_bench: %s\n", keys.fault().c_str());
@@ -190,6 +208,7 @@ int runBench(int argc, char* argv[]) {
 
     std::vector<Game> games;
     QString streamWhileRacing;
+    std::string gameSchedulingAtEnd;
     for (int n = 0; n < 2; ++n) {
         if (n > 0) activate(mainWindow, 5000);
         games.push_back(
@@ -201,6 +220,7 @@ int runBench(int argc, char* argv[]) {
         if (n == 0) {
             const auto inputs = sinkInputsOf(game->processId());
             if (!inputs.empty()) streamWhileRacing = inputs.front();
+            gameSchedulingAtEnd = schedulingOf(pid_t(game->processId()));
         }
         if (!answerPrompt(keys, n + 1)) return 1;
     }
@@ -403,6 +423,7 @@ int runBench(int argc, char* argv[]) {
     };
     printByThread("the game's", &Game::gameFrom, &Game::gameTo);
     printByThread("the circle's", &Game::circleFrom, &Game::circleTo);
+    std::printf("  the game's threads as its first game ended: %s\n", gameSchedulingAtEnd.c_str());
     for (std::size_t n = 0; n < games.size(); ++n)
         std::printf("  game %zu: %zu Spaces\n", n + 1, games[n].spaces.size());
     if (!streamWhileRacing.isEmpty()) {
