@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <glib.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -66,6 +67,8 @@ bool loadSoundFont(fluid_synth_t* synth, const std::filesystem::path& soundFont)
         nullptr, levels, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     const bool loaded = fluid_synth_sfload(synth, soundFont.c_str(), 1) != FLUID_FAILED;
     g_log_remove_handler(nullptr, quiet);
+    // The load leaves about 2.6 MiB freed in this thread's arena, which glibc keeps.
+    malloc_trim(0);
     return loaded;
 }
 
