@@ -81,16 +81,22 @@ QString propertyOf(const QString& sinkInput, const QString& name) {
     return "(none)";
 }
 
+// The bound on the cry's p99; each cry later than it is told by its game and Space.
+constexpr double cryBoundMs = 25;
+
 struct CryDelays {
     std::vector<double> delaysMs, gains, driftsPpm;
     int rejected = 0;
+    std::string late;
 };
 
 CryDelays cryDelays(const std::vector<float>& mono, const std::vector<BlockArrival>& arrivals,
                     const std::vector<float>& cry, const std::vector<Game>& games) {
     CryDelays d;
-    for (const Game& g : games) {
-        for (const XKeys::Press& space : g.spaces) {
+    for (std::size_t n = 0; n < games.size(); ++n) {
+        const Game& g = games[n];
+        for (std::size_t s = 0; s < g.spaces.size(); ++s) {
+            const XKeys::Press& space = g.spaces[s];
             const int64_t start = serverStampNs(*g.start);
             const auto found =
                 cryAfter(mono, arrivals, cry, serverStampNs(space), start, start + gameNs);
@@ -99,6 +105,9 @@ CryDelays cryDelays(const std::vector<float>& mono, const std::vector<BlockArriv
                 continue;
             }
             d.delaysMs.push_back(found->delayMs);
+            if (found->delayMs > cryBoundMs)
+                d.late += " game " + std::to_string(n + 1) + " Space " + std::to_string(s + 1) +
+                          " " + QString::number(found->delayMs, 'f', 1).toStdString() + " ms;";
             d.gains.push_back(found->gain);
             d.driftsPpm.push_back(found->driftPpm);
         }
@@ -345,7 +354,7 @@ int runBench(int argc, char* argv[]) {
         QString("%1 cries of %2 Spaces")
             .arg(cries.delaysMs.size())
             .arg(cries.delaysMs.size() + cries.rejected),
-        cries.delaysMs.size() >= 60 && delay.p99 <= 25);
+        cries.delaysMs.size() >= 60 && delay.p99 <= cryBoundMs);
     row("underruns: zero runs >= 0.5 ms in the music", "0",
         QString("%1 in %2 s (longest %3 ms)")
             .arg(underruns)
@@ -375,6 +384,8 @@ int runBench(int argc, char* argv[]) {
     }
     std::printf("  cry: Spaces with no cry (no checkpoint since the last, or no match): %d\n",
                 cries.rejected);
+    if (!cries.late.empty())
+        std::printf("  cry: later than %.0f ms:%s\n", cryBoundMs, cries.late.c_str());
     if (!underrunsAfterSpace.empty()) {
         std::printf("  underruns, each after its game's last Space by:");
         for (const QString& after : underrunsAfterSpace) std::printf(" %s;", qPrintable(after));
