@@ -214,7 +214,7 @@ void run(SoundSettings settings, const fs::path& work) {
         start = Clock::now();
         music->SetFile(name);
         sound.waitUntilIdle();
-        std::printf("  SetFile(\"%s\") on the worker, which reads and checks it: %.3f ms\n", name,
+        std::printf("  first SetFile(\"%s\") on the worker: %.3f ms\n", name,
                     millisecondsSince(start));
     }
     effect->SetFile("Arg.wav");

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -168,7 +169,9 @@ public:
                            " are played, and the player keeps its file");
             return;
         }
-        player(kind).file = load(kind, fileName);
+        auto [known, added] = files_.try_emplace({kind, fileName});
+        if (added) known->second = load(kind, fileName);
+        player(kind).file = known->second;
     }
 
     // A cry started again plays from its beginning.
@@ -338,6 +341,9 @@ private:
 
     const SoundSettings settings_;
     Warnings warnings_;
+    // Each file read, checked and loaded once, a refused one remembered as null: the game
+    // sets its music file at every start.
+    std::map<std::pair<PlayerKind, std::string>, std::shared_ptr<const Bytes>> files_;
     std::shared_ptr<MidiSynth> synth_;  // null without a SoundFont
     Player music_;
     Player effect_;
