@@ -142,25 +142,23 @@ startPipeWireServer() {
 defaultSinkIsOut() { [ "$(pactl get-default-sink 2>/dev/null)" = out ]; }
 
 # A Debian desktop runs PipeWire's data threads at real-time priority, FIFO 88, and its other
-# threads at nice -11: RealtimeKit sets them from outside at module-rt's request. Without it a
-# busy core holds up a cycle of the graph, and every stream loses that cycle. No RealtimeKit
-# answers here, and 95-pipewire.conf's limits come only with a PAM login, so this sets the same
-# priorities from outside where the caller may: as root, or through sudo -n. Elsewhere the
-# server runs without them, and the bench says so. A data thread bears its process's name.
+# threads at nice -11: RealtimeKit sets them from outside at module-rt's request, the game's own
+# data thread as the server's. No RealtimeKit answers here, and 95-pipewire.conf's limits come
+# only with a PAM login, so this sets the server's from outside, and only as root, where
+# module-rt raises the game's data thread itself: the server and the game are at a desktop's
+# priorities together, or both at none, as on a desktop without RealtimeKit. A data thread
+# bears its process's name.
 givePipeWireRealTime() {
-    local grant=() pid name thread
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo -n true 2>/dev/null || return 0
-        grant=(sudo -n)
-    fi
+    [ "$(id -u)" -eq 0 ] || return 0
+    local pid name thread
     for pid in $(pipeWireProcesses); do
         name=$(cat "/proc/$pid/comm" 2>/dev/null) || continue
         case $name in pipewire | pipewire-pulse | wireplumber) ;; *) continue ;; esac
         for thread in $(ls "/proc/$pid/task" 2>/dev/null); do
             if [ "$thread" != "$pid" ] && [ "$(cat "/proc/$pid/task/$thread/comm" 2>/dev/null)" = "$name" ]; then
-                "${grant[@]}" chrt --fifo --pid 88 "$thread" || true
+                chrt --fifo --pid 88 "$thread" || true
             else
-                "${grant[@]}" renice -n -11 -p "$thread" >/dev/null || true
+                renice -n -11 -p "$thread" >/dev/null || true
             fi
         done
     done
