@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The bare music player of player_bench: the least the game's music can cost on the same
-// path. SDL_mixer's device at the game's buffer through a sound server, 4096 frames of
-// 44.1 kHz stereo, with FluidSynth rendering the tune straight into each buffer on the
-// mixer's music hook, the tune going round, for MS milliseconds:
-//   bare_mixer_player SOUNDFONT TUNE MS
+// path. SDL_mixer's device at the game's buffer on that path, FRAMES of 44.1 kHz stereo, with
+// FluidSynth rendering the tune straight into each buffer on the mixer's music hook, the tune
+// going round, for MS milliseconds:
+//   bare_mixer_player SOUNDFONT TUNE MS FRAMES
 // The synthesizer is set as the game's is where that leaves the music the same: no chorus,
 // which the tunes do not use, and no reset where the tune goes round.
 #include <SDL.h>
@@ -17,7 +17,6 @@ namespace {
 
 constexpr int rate = 44100;
 constexpr int channels = 2;
-constexpr int bufferFrames = 4096;
 
 void render(void* synth, Uint8* stream, int bytes) {
     const int frames = bytes / int(sizeof(int16_t)) / channels;
@@ -27,8 +26,9 @@ void render(void* synth, Uint8* stream, int bytes) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: bare_mixer_player SOUNDFONT TUNE MS\n");
+    const int bufferFrames = argc == 5 ? std::atoi(argv[4]) : 0;
+    if (argc != 5 || bufferFrames <= 0 || bufferFrames > 65535) {
+        std::fprintf(stderr, "usage: bare_mixer_player SOUNDFONT TUNE MS FRAMES\n");
         return 2;
     }
     fluid_settings_t* settings = new_fluid_settings();

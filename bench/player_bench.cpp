@@ -192,10 +192,14 @@ int runBench(int argc, char* argv[]) {
     sleepFor(1000ms);
     // The bare music player, on the same path before the game starts, so that its music
     // is not in the recording the game is measured by.
+    // At the game's music buffer on this path: short on SDL's PipeWire driver, where the cry
+    // is mixed into the music, long through a server, where each cry has a stream of its own.
+    const int gameBufferFrames = environment.value("SDL_AUDIODRIVER") == "pipewire" ? 256 : 4096;
     auto bareMusic =
         startChild(binaries.filePath("bare_mixer_player"),
                    {BRELMOOR_SOUNDFONT, BRELMOOR_MUSIC,
-                    QString::number(std::chrono::milliseconds(bareMusicFor + 4s).count())},
+                    QString::number(std::chrono::milliseconds(bareMusicFor + 4s).count()),
+                    QString::number(gameBufferFrames)},
                    environment);
     sleepFor(2000ms);
     const ProcessSample bareMusicFrom = sampleProcess(pid_t(bareMusic->processId()));
