@@ -146,8 +146,8 @@ defaultSinkIsOut() { [ "$(pactl get-default-sink 2>/dev/null)" = out ]; }
 # data thread as the server's. No RealtimeKit answers here, and 95-pipewire.conf's limits come
 # only with a PAM login, so this sets the server's from outside, and only as root, where
 # module-rt raises the game's data thread itself: the server and the game are at a desktop's
-# priorities together, or both at none, as on a desktop without RealtimeKit. A data thread
-# bears its process's name.
+# priorities together, or both at none, as on a desktop without RealtimeKit, and the bench
+# says which. A data thread bears its process's name.
 givePipeWireRealTime() {
     [ "$(id -u)" -eq 0 ] || return 0
     local pid name thread
