@@ -193,7 +193,8 @@ int runBench(int argc, char* argv[]) {
     // The bare music player, on the same path before the game starts, so that its music
     // is not in the recording the game is measured by, at the game's music buffer there:
     // short on SDL's PipeWire driver, where the cry is mixed into the music, long through a
-    // server, where each cry has a stream of its own.
+    // server, where each cry has a stream of its own (pipeWireBufferFrames and
+    // serverBufferFrames of sound/MixerOutput.cpp).
     const int gameBufferFrames = environment.value("SDL_AUDIODRIVER") == "pipewire" ? 256 : 4096;
     auto bareMusic =
         startChild(binaries.filePath("bare_mixer_player"),
