@@ -125,7 +125,7 @@ void row(const char* figure, const char* target, const QString& game, const QStr
 }
 
 // The sound server's threads as the kernel schedules them: a desktop runs its data threads at
-// real-time priority, and a server without it loses cycles on a busy core.
+// real-time priority, so a run without it is not quite what a player has.
 void printServerScheduling(pid_t pulseServer) {
     std::vector<pid_t> processes = pipeWireServerPids();
     if (pulseServer > 0) processes.push_back(pulseServer);
